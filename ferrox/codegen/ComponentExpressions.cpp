@@ -1,0 +1,78 @@
+#include "ferrox/codegen/ComponentExpressions.hpp"
+
+#include <cctype>
+
+#include "ferrox/codegen/FixedTexts.hpp"
+
+namespace {
+
+bool IsStaticPolicy(const std::string& policy) {
+  static constexpr char kStatic[] = "static";
+  if (policy.size() != sizeof kStatic - 1) return false;
+  for (std::size_t i = 0; i < policy.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(policy[i])) != kStatic[i]) return false;
+  }
+  return true;
+}
+
+template <typename Items, typename NameOf>
+std::string JoinNames(const Items& items, NameOf nameOf) {
+  std::string joined;
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    if (it != items.begin()) joined += fixed_text::kSeparator;
+    joined += nameOf(*it);
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::string MakeComponentId(const ComponentSpec& component) {
+  const std::string& name = component.implementationClass;
+  std::string id;
+  id.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
+      id += '_';
+      ++i;  // the pair is consumed whole, so matches never overlap
+    } else {
+      id += name[i];
+    }
+  }
+  return id;
+}
+
+std::string MakeInjectFlagType(const ComponentSpec& component) {
+  return component.injectReferences ? fixed_text::kTrueType : fixed_text::kFalseType;
+}
+
+std::string MakeBinderExpression(const ReferenceSpec& reference) {
+  using namespace fixed_text;
+  const bool isStatic = IsStaticPolicy(reference.policy);
+  std::string expression = kMakeShared;
+  expression += isStatic ? kStaticKind : kDynamicKind;
+  expression += kBinderType;
+  expression += reference.interfaceName;
+  expression += kBinderNameOpening;
+  expression += reference.name;
+  expression += kBinderNameClosing;
+  if (!isStatic) {
+    expression += kBindMember;
+    expression += reference.name;
+    expression += kUnbindMember;
+    expression += reference.name;
+  }
+  expression += kBinderClosing;
+  return expression;
+}
+
+std::string JoinReferenceInterfaces(const ComponentSpec& component) {
+  return JoinNames(component.references,
+                   [](const ReferenceSpec& reference) -> const std::string& {
+                     return reference.interfaceName;
+                   });
+}
+
+std::string JoinServiceInterfaces(const ServiceSpec& service) {
+  return JoinNames(service.interfaces, [](const std::string& name) -> const std::string& { return name; });
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ferrox/manifest/ComponentSpec.hpp"
+
+// Renders the whole generated source in its constructor: the prologue, then
+// a NewInstance_/DeleteInstance_ pair per component, in list order.
+class FactorySourceGenerator {
+ public:
+  // Takes its own copies; callers done with their lists may move them in.
+  FactorySourceGenerator(std::vector<std::string> headers, std::vector<ComponentSpec> components);
+
+  std::string GetSource() const;
+
+ private:
+  void WritePrologue();
+  void WriteFactoryFunctions();
+  void WriteFactoryFunction(const ComponentSpec& component);
+  void Write(std::string_view piece);
+
+  std::vector<std::string> headers;
+  std::vector<ComponentSpec> components;
+  std::string text;
+};

@@ -1,0 +1,16 @@
+#include "ferrox/codegen/Placeholder.hpp"
+
+void ReplacePlaceholder(std::string& text, std::uint64_t index, const std::string& value) {
+  // std::to_string of an unsigned value is plain decimal whatever the locale.
+  const std::string placeholder = "{" + std::to_string(index) + "}";
+  std::string::size_type position = 0;
+  while ((position = text.find(placeholder, position)) != std::string::npos) {
+    text.replace(position, placeholder.size(), value);
+    position += value.size();
+  }
+}
+
+std::string FillTemplate(std::string templateText, std::string value) {
+  ReplacePlaceholder(templateText, 0, value);
+  return templateText;
+}

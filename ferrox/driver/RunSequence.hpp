@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One whole run, from the argument list (program name first) to the written
+// output file. Raises with the finished message on the first failure.
+void RunGenerator(const std::vector<std::string>& args);

@@ -1,0 +1,83 @@
+#include "ferrox/manifest/ManifestLoader.hpp"
+
+#include <json/reader.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <filesystem>
+
+#include "ferrox/manifest/ManifestMember.hpp"
+
+namespace {
+
+std::string ReadWholeStream(std::istream& in) {
+  std::string text;
+  // Reserving the file size up front keeps one copy of the text in memory.
+  const std::streampos start = in.tellg();
+  if (start != std::streampos(-1) && in.seekg(0, std::ios::end)) {
+    const std::streampos end = in.tellg();
+    in.seekg(start);
+    if (end > start) text.reserve(static_cast<std::size_t>(end - start));
+  }
+  in.clear();
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) throw std::runtime_error("Failed to read manifest file");
+  return text;
+}
+
+}  // namespace
+
+Json::Value ManifestReaderSettings() {
+  Json::Value settings;
+  Json::CharReaderBuilder::setDefaults(&settings);
+  settings["rejectDupKeys"] = true;
+  // A trailing comma before "]" or "}" must stay a syntax error.
+  settings["allowTrailingCommas"] = false;
+  return settings;
+}
+
+Json::Value LoadManifestDocument(std::istream& manifest) {
+  Json::Value document;
+  const std::string text = ReadWholeStream(manifest);
+  Json::CharReaderBuilder builder;
+  builder.settings_ = ManifestReaderSettings();
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &document, &errors)) {
+    throw std::runtime_error(errors);
+  }
+  return document;
+}
+
+std::unique_ptr<ManifestParser> CreateManifestParser(std::uint32_t version) {
+  switch (version) {
+    case 1:
+      return std::make_unique<ManifestParserImplV1>();
+    default:
+      throw std::runtime_error("Unsupported manifest file version '" + std::to_string(version) +
+                               "'");
+  }
+}
+
+std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
+  const ManifestMember scr(document, "scr", Json::objectValue);
+  const ManifestMember version(scr.Value(), "version", Json::intValue);
+  const std::unique_ptr<ManifestParser> parser =
+      CreateManifestParser(static_cast<std::uint32_t>(version.Value().asInt()));
+  return parser->ParseComponents(scr.Value());
+}
+
+std::vector<ComponentSpec> ReadManifest(const std::string& path) {
+  std::ifstream manifest(path, std::ios::in | std::ios::binary);
+  // A directory opens as a stream and reads as empty; it is no manifest.
+  std::error_code ignored;
+  if (!manifest.is_open() || std::filesystem::is_directory(path, ignored)) {
+    throw std::runtime_error("Failed to open manifest file");
+  }
+  const Json::Value document = LoadManifestDocument(manifest);
+  return ParseManifestDocument(document);
+}
