@@ -12,13 +12,15 @@
 namespace {
 
 std::string ReadWholeStream(std::istream& in) {
+  if (!in.good()) throw std::runtime_error("Failed to read manifest file");
   std::string text;
-  // Reserving the file size up front keeps one copy of the text in memory.
+  // Reserving the size up front keeps one copy of the text in memory. A pipe
+  // cannot seek; it just grows as it is read.
   const std::streampos start = in.tellg();
   if (start != std::streampos(-1) && in.seekg(0, std::ios::end)) {
     const std::streampos end = in.tellg();
-    in.seekg(start);
     if (end > start) text.reserve(static_cast<std::size_t>(end - start));
+    in.seekg(start);
   }
   in.clear();
   char chunk[1 << 16];

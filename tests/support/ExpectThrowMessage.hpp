@@ -5,15 +5,15 @@
 #include <exception>
 #include <string>
 
-// Runs statement and checks that it throws ExceptionType with exactly message.
-#define EXPECT_THROW_MSG(statement, ExceptionType, message)                     \
-  do {                                                                          \
-    try {                                                                       \
-      statement;                                                                \
-      ADD_FAILURE() << "no exception from: " #statement;                        \
-    } catch (const ExceptionType& error_) {                                     \
-      EXPECT_EQ(std::string(message), std::string(error_.what())) << #statement; \
-    } catch (const std::exception& other_) {                                    \
-      ADD_FAILURE() << "wrong exception type from " #statement ": " << other_.what(); \
-    }                                                                           \
+// Checks that statement throws an ExceptionType whose what() is exactly message.
+#define EXPECT_THROW_MSG(statement, ExceptionType, message)                              \
+  do {                                                                                   \
+    try {                                                                                \
+      statement;                                                                         \
+      ADD_FAILURE() << "no exception from: " #statement;                                 \
+    } catch (const std::exception& error_) {                                             \
+      EXPECT_NE(nullptr, dynamic_cast<const ExceptionType*>(&error_))                    \
+          << "not a " #ExceptionType ": " << error_.what();                              \
+      EXPECT_EQ(std::string(message), std::string(error_.what())) << #statement;         \
+    }                                                                                    \
   } while (false)

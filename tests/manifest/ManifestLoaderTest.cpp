@@ -1,0 +1,152 @@
+#include "ferrox/manifest/ManifestLoader.hpp"
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "support/ExpectThrowMessage.hpp"
+#include "support/JsonText.hpp"
+
+namespace {
+
+const std::string kFixtures = std::string(FERROX_TEST_DATA_DIR) + "/fixtures/";
+
+std::string Syntax(int line, int column, const std::string& description) {
+  return "* Line " + std::to_string(line) + ", Column " + std::to_string(column) + "\n  " +
+         description + "\n";
+}
+
+TEST(ManifestLoaderTest, ReaderSettingsAreValidAndStrictAboutCommasAndDuplicates) {
+  Json::CharReaderBuilder builder;
+  builder.settings_ = ManifestReaderSettings();
+  Json::Value invalid;
+  EXPECT_TRUE(builder.validate(&invalid)) << invalid.toStyledString();
+  const Json::Value& settings = builder.settings_;
+  EXPECT_TRUE(settings["rejectDupKeys"].asBool());
+  EXPECT_FALSE(settings["allowTrailingCommas"].asBool());
+  EXPECT_TRUE(settings["collectComments"].asBool());
+  EXPECT_TRUE(settings["allowComments"].asBool());
+  EXPECT_FALSE(settings["strictRoot"].asBool());
+  EXPECT_FALSE(settings["failIfExtra"].asBool());
+  EXPECT_FALSE(settings["allowSpecialFloats"].asBool());
+  EXPECT_EQ(1000, settings["stackLimit"].asInt());
+}
+
+TEST(ManifestLoaderTest, UnacceptableJsonGivesTheCollectedErrorText) {
+  const struct {
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {"", Syntax(1, 1, "Syntax error: value, object or array expected.")},
+      {"  \n // only a comment\n", Syntax(3, 1, "Syntax error: value, object or array expected.")},
+      {"{\"a\": 1, \"a\": 2}", Syntax(1, 10, "Duplicate key: 'a'")},
+      {"{\"o\": {\"a\": {\"k\": 1, \"k\": 1}}}", Syntax(1, 22, "Duplicate key: 'k'")},
+      {"{\"a\": [1,]}", Syntax(1, 10, "Syntax error: value, object or array expected.")},
+      {"{\"a\": 1,}", Syntax(1, 9, "Missing '}' or object member name")},
+      {"[1,,2]", Syntax(1, 4, "Syntax error: value, object or array expected.")},
+      {"{'a': 1}", Syntax(1, 2, "Missing '}' or object member name")},
+      {"{\"a\": NaN}", Syntax(1, 7, "Syntax error: value, object or array expected.")},
+      {"{\"a\": 1e400}", Syntax(1, 7, "'1e400' is not a number.")},
+      {"{\r\n\"a\" 1}", Syntax(2, 5, "Missing ':' after object member name")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW_MSG(ParseJson(c.text), std::runtime_error, c.message);
+  }
+}
+
+TEST(ManifestLoaderTest, AcceptsWhatTheDefaultsAccept) {
+  EXPECT_EQ(1, ParseJson("{\"a\": 1} {\"b\"")["a"].asInt());
+  EXPECT_EQ(2u, ParseJson("{\"o\": {\"k\": 1}, \"p\": {\"k\": 1}}").size());
+  EXPECT_TRUE(ParseJson("null").isNull());
+}
+
+TEST(ManifestLoaderTest, NestingBeyondTheStackLimitIsTheReadersOwnError) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_NO_THROW(ParseJson(nested(1000)));
+  EXPECT_THROW_MSG(ParseJson(nested(1001)), std::exception, "Exceeded stackLimit in readValue().");
+}
+
+std::vector<ComponentSpec> ParseDocument(const std::string& text) {
+  return ParseManifestDocument(ParseJson(text));
+}
+
+TEST(ManifestLoaderTest, OuterLevelFaultsInCheckingOrder) {
+  const std::string kObject =
+      "Invalid value for the name 'scr'. Expected non-empty JSON object i.e. collection of "
+      "name/value pairs";
+  const struct {
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {"null", "Mandatory name 'scr' missing from the manifest"},
+      {"{}", "Mandatory name 'scr' missing from the manifest"},
+      {"{\"scr\": null}", "Mandatory name 'scr' missing from the manifest"},
+      {"{\"Scr\": {\"version\": 1}}", "Mandatory name 'scr' missing from the manifest"},
+      {"{\"scr\": {}}", kObject},
+      {"{\"scr\": [1]}", kObject},
+      {"{\"scr\": \"x\"}", kObject},
+      {"{\"scr\": {\"components\": 1}}", "Mandatory name 'version' missing from the manifest"},
+      {"{\"scr\": {\"version\": null}}", "Mandatory name 'version' missing from the manifest"},
+      {"{\"scr\": {\"version\": \"1\"}}", "Invalid value for the name 'version'. Expected int"},
+      {"{\"scr\": {\"version\": 1.5}}", "Invalid value for the name 'version'. Expected int"},
+      {"{\"scr\": {\"version\": true}}", "Invalid value for the name 'version'. Expected int"},
+      {"{\"scr\": {\"version\": 2147483648}}", "Invalid value for the name 'version'. Expected int"},
+      {"{\"scr\": {\"version\": 2, \"components\": \"garbage\"}}",
+       "Unsupported manifest file version '2'"},
+      {"{\"scr\": {\"version\": 0}}", "Unsupported manifest file version '0'"},
+      {"{\"scr\": {\"version\": -1}}", "Unsupported manifest file version '4294967295'"},
+      {"{\"scr\": {\"version\": -2}}", "Unsupported manifest file version '4294967294'"},
+      {"{\"scr\": {\"version\": 1}}", "Mandatory name 'components' missing from the manifest"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW_MSG(ParseDocument(c.text), std::runtime_error, c.message);
+  }
+}
+
+TEST(ManifestLoaderTest, NonObjectRootRaisesTheLibraryError) {
+  for (const char* root : {"[]", "\"scr\"", "1", "false"}) {
+    EXPECT_THROW(ParseDocument(root), Json::LogicError) << root;
+  }
+}
+
+TEST(ManifestLoaderTest, VersionWrittenAsARealWithoutFractionIsOne) {
+  const auto components = ParseDocument(
+      "{\"scr\": {\"version\": 1.0, \"components\": [{\"implementation-class\": \"A\"}]}}");
+  ASSERT_EQ(1u, components.size());
+  EXPECT_EQ("A", components[0].implementationClass);
+}
+
+TEST(ManifestLoaderTest, CreateManifestParserKnowsOnlyVersionOne) {
+  EXPECT_NE(nullptr, dynamic_cast<ManifestParserImplV1*>(CreateManifestParser(1).get()));
+  EXPECT_THROW_MSG(CreateManifestParser(4294967295u), std::runtime_error,
+                   "Unsupported manifest file version '4294967295'");
+}
+
+TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
+  const auto commented = ReadManifest(kFixtures + "commented.json");
+  const auto plain = ReadManifest(kFixtures + "plain.json");
+  ASSERT_EQ(1u, commented.size());
+  ASSERT_EQ(1u, plain.size());
+  EXPECT_EQ(plain[0].implementationClass, commented[0].implementationClass);
+  EXPECT_EQ(plain[0].service.interfaces, commented[0].service.interfaces);
+  EXPECT_EQ("singleton", commented[0].service.scope);
+}
+
+TEST(ManifestLoaderTest, UnreadableManifestsFailToOpen) {
+  // A directory opens as a stream but is no manifest.
+  for (const std::string& path : {kFixtures + "absent.json", kFixtures, std::string("/")}) {
+    EXPECT_THROW_MSG(ReadManifest(path), std::runtime_error, "Failed to open manifest file");
+  }
+  EXPECT_THROW_MSG(ReadManifest("/dev/null"), std::runtime_error,
+                   Syntax(1, 1, "Syntax error: value, object or array expected."));
+}
+
+TEST(ManifestLoaderTest, ReadFailureAfterOpenIsReported) {
+  std::stringstream broken("{\"scr\": 1}");
+  broken.setstate(std::ios::badbit);
+  EXPECT_THROW_MSG(LoadManifestDocument(broken), std::runtime_error, "Failed to read manifest file");
+}
+
+}  // namespace
