@@ -1,0 +1,55 @@
+#include "ferrox/codegen/Placeholder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Replaced(std::string text, std::uint64_t index, const std::string& value) {
+  ReplacePlaceholder(text, index, value);
+  return text;
+}
+
+TEST(PlaceholderTest, FillsEveryOccurrenceOfTheIndex) {
+  const struct {
+    const char* text;
+    std::uint64_t index;
+    const char* value;
+    const char* expected;
+  } cases[] = {
+      {"#include \"{0}\"", 0, "a/b.hpp", "#include \"a/b.hpp\""},
+      {"a{0}b{0}c", 0, "", "abc"},
+      {"{0}{0}", 0, "xy", "xyxy"},
+      {"{12}", 12, "v", "v"},
+      {"{18446744073709551615}", 18446744073709551615u, "max", "max"},
+      // Whole placeholders only: 1 is not inside 12, nor 12 inside 1, nor 01 anything.
+      {"{12}", 1, "v", "{12}"},
+      {"{1}", 12, "v", "{1}"},
+      {"{01}", 1, "v", "{01}"},
+      {"{ 0}{0 }", 0, "v", "{ 0}{0 }"},
+      // No escapes: doubled braces are plain text around the placeholder.
+      {"{{0}}", 0, "0", "{0}"},
+      {"f()\n{", 0, "v", "f()\n{"},
+      {"", 0, "v", ""},
+      {"{0", 0, "v", "{0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, Replaced(c.text, c.index, c.value)) << c.text;
+  }
+}
+
+TEST(PlaceholderTest, InsertedTextIsNeverSearchedAgain) {
+  EXPECT_EQ("a{0}b", Replaced("{0}", 0, "a{0}b"));
+  EXPECT_EQ("{0}{0}x", Replaced("{0}{0}x", 0, "{0}"));
+  // "{" + "0}" only meets after the fill; the join is not filled.
+  EXPECT_EQ("{0}", Replaced("{0}0}", 0, "{"));
+}
+
+TEST(PlaceholderTest, FillTemplateLeavesTheCallersStringsAlone) {
+  const std::string templateText = "NewInstance_{0}()";
+  const std::string value = "demo_Greeter";
+  EXPECT_EQ("NewInstance_demo_Greeter()", FillTemplate(templateText, value));
+  EXPECT_EQ("NewInstance_{0}()", templateText);
+  EXPECT_EQ("no placeholder", FillTemplate("no placeholder", "x"));
+}
+
+}  // namespace
