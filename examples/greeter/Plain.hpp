@@ -1,0 +1,4 @@
+#pragma once
+
+// A component with no service and no references.
+class Plain {};
