@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/RunProcess.hpp"
+#include "support/TempDir.hpp"
+
+namespace {
+
+const std::string kData = FERROX_TEST_DATA_DIR;
+
+ProcessResult RunFerrox(const TempDir& dir, const std::string& manifest,
+                        const std::string& output = "gen.cpp") {
+  return RunProcess({FERROX_PATH, "--manifest", manifest, "--out-file", output,
+                     "--include-headers", "a.h"},
+                    dir.path());
+}
+
+std::string Manifest(const std::string& components) {
+  return "{\"scr\": {\"version\": 1, \"components\": [" + components + "]}}";
+}
+
+std::size_t Count(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+TEST(HostileInputTest, NestingUpToTheLimitIsReadAndBeyondItIsRefused) {
+  // Root, "scr", "components" and the component make four levels.
+  const auto nested = [](int depth) {
+    const int inner = depth - 4;
+    return Manifest("{\"implementation-class\": \"A\", \"deep\": " + std::string(inner, '[') +
+                    std::string(inner, ']') + "}");
+  };
+  const TempDir dir;
+  dir.Write("ok.json", nested(1000));
+  dir.Write("deep.json", nested(1001));
+  const ProcessResult ok = RunFerrox(dir, "ok.json");
+  EXPECT_EQ(0, ok.status) << ok.err;
+  const ProcessResult deep = RunFerrox(dir, "deep.json");
+  EXPECT_EQ(255, deep.status);
+  EXPECT_EQ("Exceeded stackLimit in readValue().\n", deep.err);
+}
+
+TEST(HostileInputTest, HugeNameIsCopiedThrough) {
+  const TempDir dir;
+  const std::string name(50 * 1000 * 1000, 'n');
+  dir.Write("small.json", Manifest("{\"implementation-class\": \"n\"}"));
+  dir.Write("huge.json", Manifest("{\"implementation-class\": \"" + name + "\"}"));
+  ASSERT_EQ(0, RunFerrox(dir, "small.json", "small.cpp").status);
+  const ProcessResult huge = RunFerrox(dir, "huge.json", "huge.cpp");
+  ASSERT_EQ(0, huge.status) << huge.err;
+  // The name stands in both function names and the creation line.
+  EXPECT_EQ(std::filesystem::file_size(dir / "small.cpp") + 3 * (name.size() - 1),
+            std::filesystem::file_size(dir / "huge.cpp"));
+}
+
+TEST(HostileInputTest, OddBytesInNamesAreCopiedVerbatim) {
+  const TempDir dir;
+  const ProcessResult result =
+      RunProcess({FERROX_PATH, "--manifest", kData + "/fixtures/hostile-names.json", "--out-file",
+                  "gen.cpp", "--include-headers", "h\"\\.h"},
+                 dir.path());
+  ASSERT_EQ(0, result.status) << result.err;
+  EXPECT_TRUE(ReadWholeFile(kData + "/golden/hostile_names.cpp") == ReadWholeFile(dir / "gen.cpp"))
+      << "differs from tests/driver/golden/hostile_names.cpp";
+}
+
+TEST(HostileInputTest, VersionNumbersAtTheEdges) {
+  const struct {
+    const char* version;
+    std::string err;
+  } cases[] = {
+      {"-0", "Unsupported manifest file version '0'\n"},
+      {"1e400", "* Line 1, Column 21\n  '1e400' is not a number.\n\n"},
+      {"4294967297", "Invalid value for the name 'version'. Expected int\n"},
+      {"1e0", "Mandatory name 'components' missing from the manifest\n"},
+  };
+  for (const auto& c : cases) {
+    const TempDir dir;
+    dir.Write("m.json", std::string("{\"scr\": {\"version\": ") + c.version + "}}");
+    const ProcessResult result = RunFerrox(dir, "m.json");
+    EXPECT_EQ(255, result.status) << c.version;
+    EXPECT_EQ(c.err, result.err) << c.version;
+    EXPECT_FALSE(std::filesystem::exists(dir / "gen.cpp"));
+  }
+}
+
+TEST(HostileInputTest, SpecialFilesAsManifest) {
+  const TempDir dir;
+  const ProcessResult null = RunFerrox(dir, "/dev/null");
+  EXPECT_EQ(255, null.status);
+  EXPECT_EQ("* Line 1, Column 1\n  Syntax error: value, object or array expected.\n\n", null.err);
+
+  // A pipe is read to its end like a file.
+  ASSERT_EQ(0, mkfifo((dir / "pipe.json").c_str(), 0600));
+  std::thread writer([&dir] {
+    std::ofstream(dir / "pipe.json") << Manifest("{\"implementation-class\": \"Piped\"}");
+  });
+  const ProcessResult piped = RunFerrox(dir, "pipe.json");
+  writer.join();
+  EXPECT_EQ(0, piped.status) << piped.err;
+  EXPECT_NE(std::string::npos, ReadWholeFile(dir / "gen.cpp").find("NewInstance_Piped()"));
+}
+
+TEST(HostileInputTest, HundredThousandComponents) {
+  const TempDir dir;
+  std::string components;
+  for (int i = 0; i < 100000; ++i) {
+    if (i > 0) components += ",";
+    components += "{\"implementation-class\": \"ns::C" + std::to_string(i) +
+                  "\", \"references\": [{\"name\": \"r\", \"interface\": \"I\"}]}";
+  }
+  dir.Write("m.json", Manifest(components));
+  const ProcessResult result = RunFerrox(dir, "m.json");
+  ASSERT_EQ(0, result.status) << result.err;
+  const std::string source = ReadWholeFile(dir / "gen.cpp");
+  EXPECT_EQ(100000u, Count(source, "NewInstance_"));
+  EXPECT_EQ(100000u, Count(source, "DeleteInstance_"));
+  EXPECT_NE(std::string::npos, source.find("NewInstance_ns_C99999()"));
+}
+
+TEST(HostileInputTest, UnwritableOutputPaths) {
+  const TempDir dir;
+  dir.Write("m.json", Manifest("{\"implementation-class\": \"A\"}"));
+  std::filesystem::create_directory(dir / "out");
+  const ProcessResult directory = RunFerrox(dir, "m.json", "out");
+  EXPECT_EQ(255, directory.status);
+  EXPECT_EQ("Could not open out file at out\n", directory.err);
+
+  dir.Write("ro.cpp", "kept");
+  chmod((dir / "ro.cpp").c_str(), 0444);
+  std::vector<std::string> argv = {FERROX_PATH, "--manifest", "m.json", "--out-file", "ro.cpp",
+                                   "--include-headers", "a.h"};
+  if (geteuid() == 0) {
+    // Root writes through file modes; run as nobody to see the refusal.
+    chmod(dir.path().c_str(), 0755);
+    chmod((dir / "m.json").c_str(), 0644);
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                               "--clear-groups"});
+  }
+  const ProcessResult readOnly = RunProcess(argv, dir.path());
+  EXPECT_EQ(255, readOnly.status);
+  EXPECT_EQ("Could not open out file at ro.cpp\n", readOnly.err);
+  EXPECT_EQ("kept", ReadWholeFile(dir / "ro.cpp"));
+}
+
+}  // namespace
