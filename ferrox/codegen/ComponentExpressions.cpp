@@ -18,6 +18,9 @@ bool IsStaticPolicy(const std::string& policy) {
 template <typename Items, typename NameOf>
 std::string JoinNames(const Items& items, NameOf nameOf) {
   std::string joined;
+  std::size_t length = 0;
+  for (const auto& item : items) length += nameOf(item).size() + 2;
+  joined.reserve(length);
   for (auto it = items.begin(); it != items.end(); ++it) {
     if (it != items.begin()) joined += fixed_text::kSeparator;
     joined += nameOf(*it);
@@ -49,7 +52,9 @@ std::string MakeInjectFlagType(const ComponentSpec& component) {
 std::string MakeBinderExpression(const ReferenceSpec& reference) {
   using namespace fixed_text;
   const bool isStatic = IsStaticPolicy(reference.policy);
-  std::string expression = kMakeShared;
+  std::string expression;
+  expression.reserve(96 + reference.interfaceName.size() + 3 * reference.name.size());
+  expression += kMakeShared;
   expression += isStatic ? kStaticKind : kDynamicKind;
   expression += kBinderType;
   expression += reference.interfaceName;

@@ -37,13 +37,30 @@ FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerLi
 
 std::string FactorySourceGenerator::GetSource() const { return text; }
 
+std::string FactorySourceGenerator::TakeSource() && { return std::move(text); }
+
 void FactorySourceGenerator::Write(std::string_view piece) { text += piece; }
+
+// Appends FillTemplate(templateText, value) without building it apart: the
+// template's own "{0}"s take the value and nothing inserted is scanned again,
+// so the appended text is the same.
+void FactorySourceGenerator::WriteFilled(std::string_view templateText, std::string_view value) {
+  constexpr std::string_view kPlaceholder = "{0}";
+  std::size_t from = 0;
+  for (std::size_t at = templateText.find(kPlaceholder); at != std::string_view::npos;
+       at = templateText.find(kPlaceholder, from)) {
+    text += templateText.substr(from, at - from);
+    text += value;
+    from = at + kPlaceholder.size();
+  }
+  text += templateText.substr(from);
+}
 
 void FactorySourceGenerator::WritePrologue() {
   using namespace fixed_text;
   Write(kIncludeBlock);
   for (const std::string& header : headers) {
-    Write(FillTemplate(kIncludeLine, header));
+    WriteFilled(kIncludeLine, header);
     Write(kLineFeed);
   }
   Write(kAliasBlock);
@@ -58,43 +75,45 @@ void FactorySourceGenerator::WriteFactoryFunction(const ComponentSpec& component
   const std::string& implementation = component.implementationClass;
   const bool hasReferences = !component.references.empty();
 
-  Write(FillTemplate(kFactoryHead, MakeComponentId(component)));
+  // The same identifier ends both function names.
+  const std::string id = MakeComponentId(component);
+  WriteFilled(kFactoryHead, id);
   Write(kLineFeed);
 
   if (hasReferences) {
-    Write(FillTemplate(kBinderVector, implementation));
+    WriteFilled(kBinderVector, implementation);
     Write(kLineFeed);
     for (const ReferenceSpec& reference : component.references) {
-      // Filled as a whole, so a "{0}" from the reference's names is filled too.
-      std::string statement = kBinderStatementOpening;
-      statement += MakeBinderExpression(reference);
-      statement += kBinderStatementClosing;
-      ReplacePlaceholder(statement, 0, implementation);
-      Write(statement);
+      // Filled as a whole, so a "{0}" from the reference's names is filled
+      // too. The statement is filled where it stands, at the end of the text.
+      const std::size_t statementStart = text.size();
+      Write(kBinderStatementOpening);
+      Write(MakeBinderExpression(reference));
+      Write(kBinderStatementClosing);
+      ReplacePlaceholder(text, 0, implementation, statementStart);
       Write(kLineFeed);
     }
   }
 
   // Never filled: names stand here exactly as stored.
-  std::string creation = kCreationLineOpening;
-  creation += implementation;
-  creation += kTupleOpening;
-  creation += JoinServiceInterfaces(component.service);
-  creation += kTupleClosing;
-  creation += kSeparator;
-  creation += MakeInjectFlagType(component);
+  Write(kCreationLineOpening);
+  Write(implementation);
+  Write(kTupleOpening);
+  Write(JoinServiceInterfaces(component.service));
+  Write(kTupleClosing);
+  Write(kSeparator);
+  Write(MakeInjectFlagType(component));
   if (hasReferences) {
-    creation += kSeparator;
-    creation += JoinReferenceInterfaces(component);
-    creation += kCreationEndWithBinders;
+    Write(kSeparator);
+    Write(JoinReferenceInterfaces(component));
+    Write(kCreationEndWithBinders);
   } else {
-    creation += kCreationEndWithoutBinders;
+    Write(kCreationEndWithoutBinders);
   }
-  Write(creation);
   Write(kLineFeed);
 
   Write(kReturnBlock);
   Write(kLineFeed);
-  Write(FillTemplate(kDestroyFunction, MakeComponentId(component)));
+  WriteFilled(kDestroyFunction, id);
   Write(kLineFeed);
 }

@@ -14,12 +14,16 @@ class FactorySourceGenerator {
   FactorySourceGenerator(std::vector<std::string> headers, std::vector<ComponentSpec> components);
 
   std::string GetSource() const;
+  // The text itself, for a caller done with the generator; saves a copy of
+  // what may be a very large text.
+  std::string TakeSource() &&;
 
  private:
   void WritePrologue();
   void WriteFactoryFunctions();
   void WriteFactoryFunction(const ComponentSpec& component);
   void Write(std::string_view piece);
+  void WriteFilled(std::string_view templateText, std::string_view value);
 
   std::vector<std::string> headers;
   std::vector<ComponentSpec> components;

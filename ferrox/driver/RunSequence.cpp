@@ -16,6 +16,6 @@ void RunGenerator(const std::vector<std::string>& args) {
   std::vector<ComponentSpec> components = ReadManifest(manifestPath);
   // The output file is opened only once the whole text exists.
   const std::string source =
-      FactorySourceGenerator(std::move(headers), std::move(components)).GetSource();
+      FactorySourceGenerator(std::move(headers), std::move(components)).TakeSource();
   WriteOutputFile(outputPath, source);
 }

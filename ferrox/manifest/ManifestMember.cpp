@@ -1,64 +1,69 @@
 #include "ferrox/manifest/ManifestMember.hpp"
 
-#include <cctype>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
 
-const Json::Value& LookUp(const Json::Value& parent, const std::string& name) {
+const Json::Value& LookUp(const Json::Value& parent, const char* name) {
   // The const subscript yields the shared null value for an absent member and
   // raises the library's own error when the parent is neither object nor null.
   return parent[name];
 }
 
-std::string FoldCase(std::string text) {
-  for (char& c : text) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// What tolower does in the C locale, without a call per byte.
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string FoldCase(const char* begin, const char* end) {
+  std::string folded(begin, end);
+  for (char& c : folded) c = Fold(c);
+  return folded;
+}
+
+bool MatchesIgnoringCase(const char* begin, const char* end, const char* choice) {
+  const std::size_t length = static_cast<std::size_t>(end - begin);
+  if (std::strlen(choice) != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (Fold(begin[i]) != Fold(choice[i])) return false;
   }
-  return text;
+  return true;
 }
 
-bool EqualIgnoringCase(const std::string& folded, const char* choice) {
-  const std::string foldedChoice = FoldCase(choice);
-  return foldedChoice == folded;
-}
-
-bool IsEmptyString(const Json::Value& text) {
+bool IsNonEmptyString(const Json::Value& text) {
   const char* begin = nullptr;
   const char* end = nullptr;
-  return !text.getString(&begin, &end) || begin == end;
+  return text.getString(&begin, &end) && begin != end;
 }
 
 }  // namespace
 
-ManifestMember::ManifestMember(const Json::Value& parent, std::string memberName,
+ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
                                Json::ValueType expected)
-    : name(std::move(memberName)),
-      errorPrefix("Invalid value for the name '" + name + "'. Expected "),
-      value(&LookUp(parent, name)) {
+    : name(memberName), value(&LookUp(parent, name)) {
   if (value->isNull()) {
-    throw std::runtime_error("Mandatory name '" + name + "' missing from the manifest");
+    throw std::runtime_error("Mandatory name '" + std::string(name) +
+                             "' missing from the manifest");
   }
   CheckType(expected);
 }
 
-ManifestMember::ManifestMember(const Json::Value& parent, std::string memberName,
+ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
                                const char* const* choices, std::size_t count)
-    : name(std::move(memberName)),
-      errorPrefix("Invalid value for the name '" + name + "'. Expected "),
-      value(&LookUp(parent, name)) {
+    : name(memberName), value(&LookUp(parent, name)) {
   if (value->isNull()) {
-    defaultChoice = Json::Value(choices[0]);
+    defaultChoice = Json::Value(Json::StaticString(choices[0]));
     value = &defaultChoice;
     return;
   }
   CheckType(Json::stringValue);
-  const std::string folded = FoldCase(value->asString());
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  value->getString(&begin, &end);
   for (std::size_t i = 0; i < count; ++i) {
-    if (EqualIgnoringCase(folded, choices[i])) return;
+    if (MatchesIgnoringCase(begin, end, choices[i])) return;
   }
-  std::string message = "Invalid value '" + folded + "' for the name '" + name + "'. " +
-                        "The valid choices are : [";
+  std::string message = "Invalid value '" + FoldCase(begin, end) + "' for the name '" + name +
+                        "'. " + "The valid choices are : [";
   for (std::size_t i = 0; i + 1 < count; ++i) {
     message += choices[i];
     message += ", ";
@@ -66,6 +71,10 @@ ManifestMember::ManifestMember(const Json::Value& parent, std::string memberName
   message += choices[count - 1];
   message += "]";
   throw std::runtime_error(message);
+}
+
+std::string ManifestMember::errorPrefix() const {
+  return "Invalid value for the name '" + std::string(name) + "'. Expected ";
 }
 
 void ManifestMember::CheckType(Json::ValueType expected) const {
@@ -77,7 +86,7 @@ void ManifestMember::CheckType(Json::ValueType expected) const {
       words = "int";
       break;
     case Json::stringValue:
-      passes = value->isString() && !IsEmptyString(*value);
+      passes = IsNonEmptyString(*value);
       words = "non-empty string";
       break;
     case Json::booleanValue:
@@ -85,22 +94,26 @@ void ManifestMember::CheckType(Json::ValueType expected) const {
       words = "boolean";
       break;
     case Json::arrayValue:
-      passes = value->isArray() && value->size() > 0;
+      passes = value->isArray() && !value->empty();
       words = "non-empty array";
       break;
     case Json::objectValue:
-      passes = value->isObject() && value->size() > 0;
+      passes = value->isObject() && !value->empty();
       words = "non-empty JSON object i.e. collection of name/value pairs";
       break;
     default:
       throw std::runtime_error("Unsupported type!");
   }
-  if (!passes) throw std::runtime_error(errorPrefix + words);
+  if (!passes) throw std::runtime_error(errorPrefix() + words);
 }
 
 std::string ManifestMember::AsString() const {
   if (!value->isString()) {
-    throw std::runtime_error("The JSON value for the name '" + name + "' must be of type string");
+    throw std::runtime_error("The JSON value for the name '" + std::string(name) +
+                             "' must be of type string");
   }
-  return value->asString();
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  value->getString(&begin, &end);
+  return std::string(begin, end);
 }

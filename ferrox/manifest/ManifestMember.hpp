@@ -5,20 +5,20 @@
 #include <array>
 #include <cstddef>
 #include <string>
-#include <utility>
 
 // One manifest member, fetched by name and checked. Absent and null count as
 // the same; the choice form falls back to its first choice.
 class ManifestMember {
  public:
-  ManifestMember(const Json::Value& parent, std::string name, Json::ValueType expected);
+  // name must outlive the member; callers pass string literals.
+  ManifestMember(const Json::Value& parent, const char* name, Json::ValueType expected);
 
   template <std::size_t N>
-  ManifestMember(const Json::Value& parent, std::string name,
+  ManifestMember(const Json::Value& parent, const char* name,
                  const std::array<const char*, N>& choices)
-      : ManifestMember(parent, std::move(name), choices.data(), N) {}
+      : ManifestMember(parent, name, choices.data(), N) {}
 
-  // Holds a pointer to itself for a defaulted choice.
+  // May point at its own default value.
   ManifestMember(const ManifestMember&) = delete;
   ManifestMember& operator=(const ManifestMember&) = delete;
 
@@ -27,11 +27,14 @@ class ManifestMember {
   void CheckType(Json::ValueType expected) const;
 
  private:
-  ManifestMember(const Json::Value& parent, std::string name, const char* const* choices,
+  ManifestMember(const Json::Value& parent, const char* name, const char* const* choices,
                  std::size_t count);
 
-  std::string name;
-  std::string errorPrefix;
+  // "Invalid value for the name '<name>'. Expected "; built only when needed,
+  // since most members pass.
+  std::string errorPrefix() const;
+
+  const char* name;
   // Points into the parent document, so checking a large array copies nothing.
   const Json::Value* value;
   Json::Value defaultChoice;

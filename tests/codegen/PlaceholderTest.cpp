@@ -53,3 +53,15 @@ TEST(PlaceholderTest, FillTemplateLeavesTheCallersStringsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaceholderTest, FillingFromAPositionLeavesWhatStandsBeforeIt) {
+  std::string text = "{0} kept, {0} filled";
+  ReplacePlaceholder(text, 0, "x", 4);
+  EXPECT_EQ("{0} kept, x filled", text);
+  ReplacePlaceholder(text, 0, "y", text.size());
+  EXPECT_EQ("{0} kept, x filled", text);
+}
+
+}  // namespace

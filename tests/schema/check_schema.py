@@ -38,8 +38,8 @@ def load_first_value(text):
 
 def run_ferrox(text, workdir):
     manifest = os.path.join(workdir, 'm.json')
-    with open(manifest, 'w', encoding='utf-8', newline='') as f:
-        f.write(text)
+    with open(manifest, 'wb') as f:
+        f.write(text.encode('utf-8', errors='surrogateescape'))
     result = subprocess.run(
         [ferrox, '--manifest', manifest, '--out-file', os.path.join(workdir, 'gen.cpp'),
          '--include-headers', 'a.h'], capture_output=True, text=True)
