@@ -39,7 +39,15 @@ bool IsNonEmptyString(const Json::Value& text) {
 
 ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
                                Json::ValueType expected)
-    : name(memberName), value(&LookUp(parent, name)) {
+    : ManifestMember(LookedUpMember{&LookUp(parent, memberName)}, memberName, expected) {}
+
+ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
+                               const char* const* choices, std::size_t count)
+    : ManifestMember(LookedUpMember{&LookUp(parent, memberName)}, memberName, choices, count) {}
+
+ManifestMember::ManifestMember(LookedUpMember member, const char* memberName,
+                               Json::ValueType expected)
+    : name(memberName), value(member.value) {
   if (value->isNull()) {
     throw std::runtime_error("Mandatory name '" + std::string(name) +
                              "' missing from the manifest");
@@ -47,12 +55,11 @@ ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName
   CheckType(expected);
 }
 
-ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
+ManifestMember::ManifestMember(LookedUpMember member, const char* memberName,
                                const char* const* choices, std::size_t count)
-    : name(memberName), value(&LookUp(parent, name)) {
+    : name(memberName), value(member.value) {
   if (value->isNull()) {
-    defaultChoice = Json::Value(Json::StaticString(choices[0]));
-    value = &defaultChoice;
+    value = &defaultChoice.emplace(Json::StaticString(choices[0]));
     return;
   }
   CheckType(Json::stringValue);

@@ -4,7 +4,14 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
+
+// A member its caller has already looked up: the shared null value when the
+// member is absent.
+struct LookedUpMember {
+  const Json::Value* value;
+};
 
 // One manifest member, fetched by name and checked. Absent and null count as
 // the same; the choice form falls back to its first choice.
@@ -18,6 +25,14 @@ class ManifestMember {
                  const std::array<const char*, N>& choices)
       : ManifestMember(parent, name, choices.data(), N) {}
 
+  // The same checks, for a member found by the caller.
+  ManifestMember(LookedUpMember member, const char* name, Json::ValueType expected);
+
+  template <std::size_t N>
+  ManifestMember(LookedUpMember member, const char* name,
+                 const std::array<const char*, N>& choices)
+      : ManifestMember(member, name, choices.data(), N) {}
+
   // May point at its own default value.
   ManifestMember(const ManifestMember&) = delete;
   ManifestMember& operator=(const ManifestMember&) = delete;
@@ -29,6 +44,8 @@ class ManifestMember {
  private:
   ManifestMember(const Json::Value& parent, const char* name, const char* const* choices,
                  std::size_t count);
+  ManifestMember(LookedUpMember member, const char* name, const char* const* choices,
+                 std::size_t count);
 
   // "Invalid value for the name '<name>'. Expected "; built only when needed,
   // since most members pass.
@@ -37,5 +54,5 @@ class ManifestMember {
   const char* name;
   // Points into the parent document, so checking a large array copies nothing.
   const Json::Value* value;
-  Json::Value defaultChoice;
+  std::optional<Json::Value> defaultChoice;  // only a defaulted choice holds one
 };

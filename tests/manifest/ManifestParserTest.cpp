@@ -147,6 +147,11 @@ TEST(ManifestParserTest, EachFaultHasItsMessage) {
        "Invalid value for the name 'name'. Expected non-empty string"},
       {Component("\"references\": [{\"name\": \"r\"}]"),
        "Mandatory name 'interface' missing from the manifest"},
+      // A member name is matched whole, bytes after a NUL included.
+      {Component("\"references\": [{\"name\\u0000\": \"r\", \"interface\": \"I\"}]"),
+       "Mandatory name 'name' missing from the manifest"},
+      {Component("\"references\": [{\"Name\": \"r\", \"interface\": \"I\"}]"),
+       "Mandatory name 'name' missing from the manifest"},
       {Component("\"references\": [{\"name\": \"r\", \"interface\": false}]"),
        "Invalid value for the name 'interface'. Expected non-empty string"},
       {Reference("\"cardinality\": 1"),
