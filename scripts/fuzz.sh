@@ -20,6 +20,6 @@ run() {
   grep -E '^stat::' "$log"
   [ "$status" -eq 0 ] || { tail -n 40 "$log"; echo "$target found a fault"; exit 1; }
 }
-run fuzz_pipeline tests/fuzz/manifest.dict "$corpus/pipeline" \
+run fuzz_pipeline tests/fuzz/manifest.dict "$corpus/pipeline" tests/fuzz/seeds/pipeline \
   tests/manifest/fixtures tests/driver/fixtures tests/driver/module tests/codegen/golden examples/greeter
 run fuzz_command_line tests/fuzz/command_line.dict "$corpus/command_line" tests/fuzz/seeds/command_line

@@ -13,7 +13,8 @@ namespace {
 
 void Require(bool condition, const char* what, const std::string& detail) {
   if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n%s\n", what, detail.c_str());
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::fwrite(detail.data(), 1, detail.size(), stderr);
   std::abort();
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 void Require(bool condition, const char* what, const std::string& detail) {
   if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n%s\n", what, detail.c_str());
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::fwrite(detail.data(), 1, detail.size(), stderr);
   std::abort();
 }
 
@@ -59,7 +60,8 @@ void CheckSource(const std::vector<ComponentSpec>& components, const std::string
   const std::size_t expected = components.size();
   const std::size_t created = Count(source, "NewInstance_");
   const std::size_t deleted = Count(source, "DeleteInstance_");
-  if (AnyNameHolds(components, "Instance_")) {
+  // "::" turns into "_" in identifiers, so look for the bare word.
+  if (AnyNameHolds(components, "Instance")) {
     Require(created >= expected && deleted >= expected, "factory missing", source);
   } else {
     Require(created == expected && deleted == expected, "factory count", source);
