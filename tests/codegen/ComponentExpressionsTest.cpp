@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Records.hpp"
+
 namespace {
 
 ComponentSpec WithClass(const std::string& implementationClass) {
   ComponentSpec component;
   component.implementationClass = implementationClass;
   return component;
-}
-
-ReferenceSpec Reference(const std::string& name, const std::string& interfaceName,
-                        const std::string& policy) {
-  ReferenceSpec reference;
-  reference.name = name;
-  reference.interfaceName = interfaceName;
-  reference.policy = policy;
-  return reference;
 }
 
 TEST(ComponentExpressionsTest, ComponentIdTurnsEachColonPairIntoAnUnderscore) {

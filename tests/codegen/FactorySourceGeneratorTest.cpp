@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
+
+#include "support/Records.hpp"
+#include "support/Files.hpp"
 
 namespace {
 
@@ -15,22 +17,6 @@ const std::string kAliases =
     "namespace scd = tavorin::service::component::detail;\n"
     "using scd::ComponentInstance;\nusing scd::ComponentInstanceImpl;\nusing scd::Binder;\n"
     "using scd::StaticBinder;\nusing scd::DynamicBinder;\n";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-ReferenceSpec Reference(const std::string& name, const std::string& interfaceName,
-                        const std::string& policy) {
-  ReferenceSpec reference;
-  reference.name = name;
-  reference.interfaceName = interfaceName;
-  reference.policy = policy;
-  return reference;
-}
 
 ComponentSpec Component(const std::string& implementationClass,
                         std::vector<std::string> interfaces = {},
@@ -56,7 +42,7 @@ TEST(FactorySourceGeneratorTest, WorkedExampleMatchesTheGoldenFile) {
   const std::string golden = std::string(FERROX_TEST_DATA_DIR) + "/golden/worked_example.cpp";
   const std::string actual = std::string(FERROX_TEST_OUTPUT_DIR) + "/worked_example.cpp";
   std::ofstream(actual, std::ios::binary) << source;
-  EXPECT_TRUE(source == ReadFile(golden))
+  EXPECT_TRUE(source == ReadWholeFile(golden))
       << "generated text differs from the golden file; inspect with\n  diff -u " << golden << " "
       << actual;
 }

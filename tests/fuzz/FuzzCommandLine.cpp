@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.hpp"
 #include "ferrox/driver/OptionLookup.hpp"
 
 namespace {
-
-void Require(bool condition, const char* what, const std::string& detail) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::fwrite(detail.data(), 1, detail.size(), stderr);
-  std::abort();
-}
 
 std::vector<std::string> SplitArguments(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args = {"ferrox"};

@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.hpp"
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
 #include "ferrox/manifest/ManifestLoader.hpp"
 
 namespace {
-
-void Require(bool condition, const char* what, const std::string& detail) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::fwrite(detail.data(), 1, detail.size(), stderr);
-  std::abort();
-}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;

@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/Files.hpp"
 
 extern char** environ;
 
@@ -18,13 +18,6 @@ struct ProcessResult {
   std::string out;
   std::string err;
 };
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs argv[0] with argv in workDir, capturing both output streams.
 inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir) {
