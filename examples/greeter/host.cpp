@@ -17,7 +17,8 @@ using tavorin::service::component::detail::ComponentInstance;
 class ConsoleLog : public LogService {
  public:
   void Log(SeverityLevel severity, const std::string& message) override {
-    if (severity >= level) (severity >= SeverityLevel::Error ? std::cerr : std::cout) << message << '\n';
+    if (severity >= level)
+      (severity >= SeverityLevel::Error ? std::cerr : std::cout) << message << '\n';
   }
   void Log(SeverityLevel severity, const std::string& message, const std::string& file,
            int line) override {
@@ -40,8 +41,8 @@ int main() {
     return 1;
   }
   for (const std::string id : {"demo_Greeter", "Plain"}) {
-    auto create = reinterpret_cast<ComponentInstance* (*)()>(
-        dlsym(module, ("NewInstance_" + id).c_str()));
+    auto create =
+        reinterpret_cast<ComponentInstance* (*)()>(dlsym(module, ("NewInstance_" + id).c_str()));
     auto destroy = reinterpret_cast<void (*)(ComponentInstance*)>(
         dlsym(module, ("DeleteInstance_" + id).c_str()));
     if (create == nullptr || destroy == nullptr) {

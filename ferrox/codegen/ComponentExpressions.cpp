@@ -72,12 +72,12 @@ std::string MakeBinderExpression(const ReferenceSpec& reference) {
 }
 
 std::string JoinReferenceInterfaces(const ComponentSpec& component) {
-  return JoinNames(component.references,
-                   [](const ReferenceSpec& reference) -> const std::string& {
-                     return reference.interfaceName;
-                   });
+  return JoinNames(component.references, [](const ReferenceSpec& reference) -> const std::string& {
+    return reference.interfaceName;
+  });
 }
 
 std::string JoinServiceInterfaces(const ServiceSpec& service) {
-  return JoinNames(service.interfaces, [](const std::string& name) -> const std::string& { return name; });
+  return JoinNames(service.interfaces,
+                   [](const std::string& name) -> const std::string& { return name; });
 }

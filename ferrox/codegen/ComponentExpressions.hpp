@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ferrox/manifest/ComponentSpec.hpp"
+#include "ferrox/manifest/ComponentRecords.hpp"
 
 // The implementation class with every "::" turned into "_".
 std::string MakeComponentId(const ComponentSpec& component);

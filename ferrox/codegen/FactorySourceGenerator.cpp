@@ -18,8 +18,8 @@ std::size_t EstimateLength(const std::vector<std::string>& headers,
     length += 512 + 5 * classLength;
     for (const std::string& name : component.service.interfaces) length += name.size() + 2;
     for (const ReferenceSpec& reference : component.references) {
-      length += 128 + 3 * classLength + 2 * reference.interfaceName.size() +
-                3 * reference.name.size();
+      length +=
+          128 + 3 * classLength + 2 * reference.interfaceName.size() + 3 * reference.name.size();
     }
   }
   return length;

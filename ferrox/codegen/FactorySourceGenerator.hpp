@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ferrox/manifest/ComponentSpec.hpp"
+#include "ferrox/manifest/ComponentRecords.hpp"
 
 // Renders the whole generated source in its constructor: the prologue, then
 // a NewInstance_/DeleteInstance_ pair per component, in list order.

@@ -2,10 +2,10 @@
 
 #include <json/reader.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-#include <filesystem>
 
 #include "ferrox/manifest/ManifestMember.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ferrox/manifest/ComponentSpec.hpp"
+#include "ferrox/manifest/ComponentRecords.hpp"
 #include "ferrox/manifest/ManifestParser.hpp"
 
 // The reader settings every manifest is parsed with.

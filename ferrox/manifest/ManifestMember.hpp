@@ -29,8 +29,7 @@ class ManifestMember {
   ManifestMember(LookedUpMember member, const char* name, Json::ValueType expected);
 
   template <std::size_t N>
-  ManifestMember(LookedUpMember member, const char* name,
-                 const std::array<const char*, N>& choices)
+  ManifestMember(LookedUpMember member, const char* name, const std::array<const char*, N>& choices)
       : ManifestMember(member, name, choices.data(), N) {}
 
   // May point at its own default value.

@@ -69,10 +69,10 @@ std::string ReadString(LookedUpMember member, const char* name) {
 ServiceSpec ParseService(LookedUpMember member) {
   const ManifestMember service(member, "service", Json::objectValue);
   const Members<2> members(service.Value(), kServiceMembers);
-  ServiceSpec spec;
-  spec.scope = ManifestMember(members[kScope], "scope", kScopes).AsString();
+  ServiceSpec record;
+  record.scope = ManifestMember(members[kScope], "scope", kScopes).AsString();
   const ManifestMember interfaces(members[kInterfaces], "interfaces", Json::arrayValue);
-  spec.interfaces.reserve(interfaces.Value().size());
+  record.interfaces.reserve(interfaces.Value().size());
   for (const Json::Value& element : interfaces.Value()) {
     const char* begin = nullptr;
     const char* end = nullptr;
@@ -80,44 +80,45 @@ ServiceSpec ParseService(LookedUpMember member) {
       throw std::runtime_error(
           "Invalid array value for the name 'interfaces'. Expected non-empty string");
     }
-    spec.interfaces.emplace_back(begin, end);
+    record.interfaces.emplace_back(begin, end);
   }
-  return spec;
+  return record;
 }
 
 ReferenceSpec ParseReference(const Json::Value& element) {
   const Members<6> members(element, kReferenceMembers);
-  ReferenceSpec spec;
-  spec.name = ReadString(members[kName], "name");
-  spec.interfaceName = ReadString(members[kInterface], "interface");
-  spec.cardinality = ManifestMember(members[kCardinality], "cardinality", kCardinalities).AsString();
-  spec.policy = ManifestMember(members[kPolicy], "policy", kPolicies).AsString();
-  spec.policyOption =
+  ReferenceSpec record;
+  record.name = ReadString(members[kName], "name");
+  record.interfaceName = ReadString(members[kInterface], "interface");
+  record.cardinality =
+      ManifestMember(members[kCardinality], "cardinality", kCardinalities).AsString();
+  record.policy = ManifestMember(members[kPolicy], "policy", kPolicies).AsString();
+  record.policyOption =
       ManifestMember(members[kPolicyOption], "policy-option", kPolicyOptions).AsString();
-  if (members.Has(kTarget)) spec.target = ReadString(members[kTarget], "target");
-  return spec;
+  if (members.Has(kTarget)) record.target = ReadString(members[kTarget], "target");
+  return record;
 }
 
 ComponentSpec ParseComponent(const Json::Value& element) {
   const Members<4> members(element, kComponentMembers);
-  ComponentSpec spec;
-  spec.implementationClass = ReadString(members[kImplementationClass], "implementation-class");
-  spec.injectReferences = true;
+  ComponentSpec record;
+  record.implementationClass = ReadString(members[kImplementationClass], "implementation-class");
+  record.injectReferences = true;
   if (members.Has(kInjectReferences)) {
-    spec.injectReferences =
+    record.injectReferences =
         ManifestMember(members[kInjectReferences], "inject-references", Json::booleanValue)
             .Value()
             .asBool();
   }
-  if (members.Has(kService)) spec.service = ParseService(members[kService]);
+  if (members.Has(kService)) record.service = ParseService(members[kService]);
   if (members.Has(kReferences)) {
     const ManifestMember references(members[kReferences], "references", Json::arrayValue);
-    spec.references.reserve(references.Value().size());
+    record.references.reserve(references.Value().size());
     for (const Json::Value& reference : references.Value()) {
-      spec.references.push_back(ParseReference(reference));
+      record.references.push_back(ParseReference(reference));
     }
   }
-  return spec;
+  return record;
 }
 
 }  // namespace

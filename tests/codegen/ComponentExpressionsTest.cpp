@@ -1,7 +1,6 @@
-#include "ferrox/codegen/ComponentExpressions.hpp"
-
 #include <gtest/gtest.h>
 
+#include "ferrox/codegen/ComponentExpressions.hpp"
 #include "support/Records.hpp"
 
 namespace {

@@ -1,11 +1,10 @@
-#include "ferrox/codegen/FactorySourceGenerator.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "support/Records.hpp"
+#include "ferrox/codegen/FactorySourceGenerator.hpp"
 #include "support/Files.hpp"
+#include "support/Records.hpp"
 
 namespace {
 
@@ -33,11 +32,12 @@ std::string Render(std::vector<ComponentSpec> components, std::vector<std::strin
 }
 
 TEST(FactorySourceGeneratorTest, WorkedExampleMatchesTheGoldenFile) {
-  ComponentSpec greeter = Component("demo::Greeter", {"demo::IGreeter", "demo::IPolite"},
-                                    {Reference("log", "demo::ILog", "static"),
-                                     Reference("Clock", "demo::IClock", "dynamic")});
+  ComponentSpec greeter = Component(
+      "demo::Greeter", {"demo::IGreeter", "demo::IPolite"},
+      {Reference("log", "demo::ILog", "static"), Reference("Clock", "demo::IClock", "dynamic")});
   greeter.injectReferences = false;
-  const std::string source = Render({greeter, Component("Plain")}, {"Greeter.hpp", "util/Plain.hpp"});
+  const std::string source =
+      Render({greeter, Component("Plain")}, {"Greeter.hpp", "util/Plain.hpp"});
 
   const std::string golden = std::string(FERROX_TEST_DATA_DIR) + "/golden/worked_example.cpp";
   const std::string actual = std::string(FERROX_TEST_OUTPUT_DIR) + "/worked_example.cpp";
@@ -52,7 +52,8 @@ TEST(FactorySourceGeneratorTest, NothingToRenderGivesThePrologueAlone) {
 }
 
 TEST(FactorySourceGeneratorTest, HeadersStandInCommandLineOrderAsGiven) {
-  EXPECT_EQ(kPrologueHead + "#include \"b.h\"\n#include \"a.h\"\n#include \"b.h\"\n#include \"\"\n" +
+  EXPECT_EQ(kPrologueHead +
+                "#include \"b.h\"\n#include \"a.h\"\n#include \"b.h\"\n#include \"\"\n" +
                 "#include \"{0}.h\"\n" + kAliases,
             Render({}, {"b.h", "a.h", "b.h", "", "{0}.h"}));
 }
@@ -69,10 +70,10 @@ TEST(FactorySourceGeneratorTest, ComponentWithoutServiceOrReferences) {
 }
 
 TEST(FactorySourceGeneratorTest, BinderStatementsAreFilledWholeButTheCreationLineIsNot) {
-  const std::string source = Render({Component(
-      "ns::C", {"ns::{0}Svc"},
-      {Reference("r{0}", "ns::I{0}", "Static"), Reference("d", "ns::J", "DYNAMIC"),
-       Reference("s", "ns::I{0}", "sTaTiC")})});
+  const std::string source = Render(
+      {Component("ns::C", {"ns::{0}Svc"},
+                 {Reference("r{0}", "ns::I{0}", "Static"), Reference("d", "ns::J", "DYNAMIC"),
+                  Reference("s", "ns::I{0}", "sTaTiC")})});
   EXPECT_NE(std::string::npos,
             source.find("\n  std::vector<std::shared_ptr<Binder<ns::C>>> binders;\n"
                         "  binders.push_back(std::make_shared<StaticBinder<ns::C, ns::Ins::C>>("
@@ -88,8 +89,7 @@ TEST(FactorySourceGeneratorTest, BinderStatementsAreFilledWholeButTheCreationLin
 }
 
 TEST(FactorySourceGeneratorTest, ImplementationClassHoldingThePlaceholderIsInsertedOnce) {
-  const std::string source =
-      Render({Component("X{0}", {}, {Reference("d", "I", "dynamic")})});
+  const std::string source = Render({Component("X{0}", {}, {Reference("d", "I", "dynamic")})});
   EXPECT_NE(std::string::npos,
             source.find("  binders.push_back(std::make_shared<DynamicBinder<X{0}, I>>(\"d\", "
                         "&X{0}::Bindd, &X{0}::Unbindd));\n"))

@@ -1,6 +1,6 @@
-#include "ferrox/codegen/Placeholder.hpp"
-
 #include <gtest/gtest.h>
+
+#include "ferrox/codegen/Placeholder.hpp"
 
 namespace {
 

@@ -15,9 +15,9 @@ const std::string kData = FERROX_TEST_DATA_DIR;
 
 ProcessResult RunFerrox(const TempDir& dir, const std::string& manifest,
                         const std::string& output = "gen.cpp") {
-  return RunProcess({FERROX_PATH, "--manifest", manifest, "--out-file", output,
-                     "--include-headers", "a.h"},
-                    dir.path());
+  return RunProcess(
+      {FERROX_PATH, "--manifest", manifest, "--out-file", output, "--include-headers", "a.h"},
+      dir.path());
 }
 
 std::string Manifest(const std::string& components) {
@@ -135,14 +135,14 @@ TEST(HostileInputTest, UnwritableOutputPaths) {
 
   dir.Write("ro.cpp", "kept");
   chmod((dir / "ro.cpp").c_str(), 0444);
-  std::vector<std::string> argv = {FERROX_PATH, "--manifest", "m.json", "--out-file", "ro.cpp",
-                                   "--include-headers", "a.h"};
+  std::vector<std::string> argv = {FERROX_PATH, "--manifest",        "m.json", "--out-file",
+                                   "ro.cpp",    "--include-headers", "a.h"};
   if (geteuid() == 0) {
     // Root writes through file modes; run as nobody to see the refusal.
     chmod(dir.path().c_str(), 0755);
     chmod((dir / "m.json").c_str(), 0644);
-    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                               "--clear-groups"});
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
   const ProcessResult readOnly = RunProcess(argv, dir.path());
   EXPECT_EQ(255, readOnly.status);

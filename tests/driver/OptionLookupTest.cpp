@@ -1,9 +1,8 @@
-#include "ferrox/driver/OptionLookup.hpp"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "ferrox/driver/OptionLookup.hpp"
 #include "support/ExpectThrowMessage.hpp"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "ferrox/driver/OutputFileWriter.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "ferrox/driver/OutputFileWriter.hpp"
 #include "support/ExpectThrowMessage.hpp"
 #include "support/RunProcess.hpp"
 #include "support/TempDir.hpp"

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = first + headers.size();
     Require(std::equal(headers.begin(), headers.end(), args.begin() + static_cast<long>(first)),
             "headers are not the arguments that follow", "");
-    for (const std::string& header : headers) Require(AcceptableValue(header), "bad header", header);
+    for (const std::string& header : headers)
+      Require(AcceptableValue(header), "bad header", header);
     Require(end == args.size() || args[end].empty() || args[end][0] == '-', "walk stopped early",
             "");
   } catch (const std::exception& error) {

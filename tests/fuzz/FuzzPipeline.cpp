@@ -1,7 +1,7 @@
 // Manifest bytes -> document -> records -> generated text, as ferrox runs them.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <sstream>
 #include <string>

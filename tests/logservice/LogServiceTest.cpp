@@ -1,10 +1,10 @@
-#include "tavorin/logservice/LogService.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <type_traits>
 #include <vector>
+
+#include "tavorin/logservice/LogService.hpp"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "ferrox/manifest/ManifestLoader.hpp"
-
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
 #include <sstream>
 #include <stdexcept>
 
+#include "ferrox/manifest/ManifestLoader.hpp"
 #include "support/ExpectThrowMessage.hpp"
 #include "support/JsonText.hpp"
 
@@ -92,7 +91,8 @@ TEST(ManifestLoaderTest, OuterLevelFaultsInCheckingOrder) {
       {"{\"scr\": {\"version\": \"1\"}}", "Invalid value for the name 'version'. Expected int"},
       {"{\"scr\": {\"version\": 1.5}}", "Invalid value for the name 'version'. Expected int"},
       {"{\"scr\": {\"version\": true}}", "Invalid value for the name 'version'. Expected int"},
-      {"{\"scr\": {\"version\": 2147483648}}", "Invalid value for the name 'version'. Expected int"},
+      {"{\"scr\": {\"version\": 2147483648}}",
+       "Invalid value for the name 'version'. Expected int"},
       {"{\"scr\": {\"version\": 2, \"components\": \"garbage\"}}",
        "Unsupported manifest file version '2'"},
       {"{\"scr\": {\"version\": 0}}", "Unsupported manifest file version '0'"},
@@ -146,7 +146,8 @@ TEST(ManifestLoaderTest, UnreadableManifestsFailToOpen) {
 TEST(ManifestLoaderTest, ReadFailureAfterOpenIsReported) {
   std::stringstream broken("{\"scr\": 1}");
   broken.setstate(std::ios::badbit);
-  EXPECT_THROW_MSG(LoadManifestDocument(broken), std::runtime_error, "Failed to read manifest file");
+  EXPECT_THROW_MSG(LoadManifestDocument(broken), std::runtime_error,
+                   "Failed to read manifest file");
 }
 
 }  // namespace

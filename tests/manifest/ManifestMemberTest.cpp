@@ -1,10 +1,9 @@
-#include "ferrox/manifest/ManifestMember.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <stdexcept>
 
+#include "ferrox/manifest/ManifestMember.hpp"
 #include "support/ExpectThrowMessage.hpp"
 #include "support/JsonText.hpp"
 

@@ -158,7 +158,8 @@ TEST(ManifestParserTest, EachFaultHasItsMessage) {
        "Invalid value for the name 'cardinality'. Expected non-empty string"},
       {Reference("\"cardinality\": \"1..*\""),
        Choices("1..*", "cardinality", "1..1, 0..1, 1..n, 0..n")},
-      {Reference("\"policy\": 0"), "Invalid value for the name 'policy'. Expected non-empty string"},
+      {Reference("\"policy\": 0"),
+       "Invalid value for the name 'policy'. Expected non-empty string"},
       {Reference("\"policy\": \"stat\""), Choices("stat", "policy", "static, dynamic")},
       {Reference("\"policy\": \"STATIC \""), Choices("static ", "policy", "static, dynamic")},
       {Reference("\"policy-option\": \"\""),
@@ -166,7 +167,8 @@ TEST(ManifestParserTest, EachFaultHasItsMessage) {
       {Reference("\"policy-option\": \"Eager\""),
        Choices("eager", "policy-option", "reluctant, greedy")},
       {Reference("\"target\": null"), "Mandatory name 'target' missing from the manifest"},
-      {Reference("\"target\": \"\""), "Invalid value for the name 'target'. Expected non-empty string"},
+      {Reference("\"target\": \"\""),
+       "Invalid value for the name 'target'. Expected non-empty string"},
   };
   for (const FaultCase& c : cases) {
     EXPECT_THROW_MSG(Parse(c.components), std::runtime_error, c.message);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ferrox/manifest/ComponentSpec.hpp"
+#include "ferrox/manifest/ComponentRecords.hpp"
 
 // A reference as the generator reads it: name, interface and policy.
 inline ReferenceSpec Reference(const std::string& name, const std::string& interfaceName,

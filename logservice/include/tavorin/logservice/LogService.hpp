@@ -3,13 +3,13 @@
 #include <string>
 
 #if defined(_WIN32)
-#  if defined(QUILLET_BUILDING)
-#    define QUILLET_EXPORT __declspec(dllexport)
-#  else
-#    define QUILLET_EXPORT __declspec(dllimport)
-#  endif
+#if defined(QUILLET_BUILDING)
+#define QUILLET_EXPORT __declspec(dllexport)
 #else
-#  define QUILLET_EXPORT __attribute__((visibility("default")))
+#define QUILLET_EXPORT __declspec(dllimport)
+#endif
+#else
+#define QUILLET_EXPORT __attribute__((visibility("default")))
 #endif
 
 namespace tavorin {

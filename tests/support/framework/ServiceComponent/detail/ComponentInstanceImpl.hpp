@@ -3,6 +3,8 @@
 // Test stand-in: just enough of the framework for generated factories to
 // compile, and a record of what they asked for.
 
+#include <tavorin/ServiceInterface.h>
+
 #include <memory>
 #include <new>
 #include <string>
@@ -10,8 +12,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <tavorin/ServiceInterface.h>
 
 namespace tavorin {
 namespace service {
