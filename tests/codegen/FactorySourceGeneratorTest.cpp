@@ -113,7 +113,12 @@ TEST(FactorySourceGeneratorTest, ComponentsRenderIndependentlyInListOrder) {
 
 TEST(FactorySourceGeneratorTest, GetSourceCanBeCalledAgain) {
   const FactorySourceGenerator generator({"a.h"}, {Component("A")});
-  EXPECT_EQ(generator.GetSource(), generator.GetSource());
+  const std::string first = generator.GetSource();
+  EXPECT_NE(std::string::npos, first.find("#include \"a.h\"\n"));
+  EXPECT_NE(std::string::npos, first.find("DeleteInstance_A("));
+  // Neither call may hand out the text it keeps.
+  EXPECT_EQ(first, generator.GetSource());
+  EXPECT_EQ(first, FactorySourceGenerator({"a.h"}, {Component("A")}).TakeSource());
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST(HostileInputTest, NestingUpToTheLimitIsReadAndBeyondItIsRefused) {
 
 TEST(HostileInputTest, HugeNameIsCopiedThrough) {
   const TempDir dir;
-  const std::string name(50 * 1000 * 1000, 'n');
+  // Large enough that work growing faster than the name would not finish.
+  const std::string name(8 * 1000 * 1000, 'n');
   dir.Write("small.json", Manifest("{\"implementation-class\": \"n\"}"));
   dir.Write("huge.json", Manifest("{\"implementation-class\": \"" + name + "\"}"));
   ASSERT_EQ(0, RunFerrox(dir, "small.json", "small.cpp").status);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "tavorin/logservice/LogService.hpp"
@@ -42,11 +43,19 @@ class RecordingLog : public LogService {
 TEST(LogServiceTest, DerivedServiceWorksThroughTheInterface) {
   int destroyed = 0;
   std::unique_ptr<LogService> log = std::make_unique<RecordingLog>(&destroyed);
-  log->Log(SeverityLevel::Debug, "dropped");
-  log->Log(SeverityLevel::Warning, "kept", "a.cpp", 7);
-  log->SetLogLevel(SeverityLevel::Error);
-  EXPECT_EQ(SeverityLevel::Error, log->GetLogLevel());
-  EXPECT_EQ(std::vector<std::string>{"a.cpp:7: kept"}, static_cast<RecordingLog&>(*log).lines);
+  // Each call must land in the override declared for it: a slot out of
+  // order in the library's vtable would reach another one.
+  log->SetLogLevel(SeverityLevel::Warning);
+  EXPECT_EQ(SeverityLevel::Warning, log->GetLogLevel());
+  log->Log(SeverityLevel::Error, "plain");
+  log->Log(SeverityLevel::Error, "placed", "a.cpp", 7);
+  // The type information comes from the library and must still relate the
+  // derived class to the interface.
+  RecordingLog* recording = dynamic_cast<RecordingLog*>(log.get());
+  ASSERT_NE(nullptr, recording);
+  EXPECT_EQ((std::vector<std::string>{"plain", "a.cpp:7: placed"}), recording->lines);
+  EXPECT_EQ(typeid(RecordingLog), typeid(*log));
+  // Destruction through the interface runs the derived destructor once.
   log.reset();
   EXPECT_EQ(1, destroyed);
 }

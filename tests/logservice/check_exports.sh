@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
 # The library's dynamic symbol table must hold LogService's members, vtable
-# and type information, and nothing else of its own.
+# and type information, and nothing else of its own. Compilers differ in
+# which constructor and destructor variants they emit, so names are compared
+# demangled and once each. The vtable is read from the library too: its size
+# and where its pure slots stand pin the virtual members and their order.
 set -euo pipefail
 library=$1
-expected='tavorin::logservice::LogService::LogService()
-tavorin::logservice::LogService::LogService()
-tavorin::logservice::LogService::LogService(tavorin::logservice::LogService const&)
-tavorin::logservice::LogService::LogService(tavorin::logservice::LogService const&)
-tavorin::logservice::LogService::operator=(tavorin::logservice::LogService const&)
-tavorin::logservice::LogService::~LogService()
-tavorin::logservice::LogService::~LogService()
-tavorin::logservice::LogService::~LogService()
-typeinfo for tavorin::logservice::LogService
-typeinfo name for tavorin::logservice::LogService
-vtable for tavorin::logservice::LogService'
-actual=$(nm -DC --defined-only "$library" | sed -E 's/^[0-9a-f]+ [A-Za-z] //' | LC_ALL=C sort)
-expected=$(printf '%s\n' "$expected" | LC_ALL=C sort)
+expected=$(LC_ALL=C sort -u "$(dirname "$0")/exports.txt")
+# Symbols the linker defines in every shared library, whichever it is.
+linker='^(__bss_start|_edata|_end|_init|_fini)$'
+actual=$(nm -DC --defined-only "$library" | sed -E 's/^[0-9a-f]+ [A-Za-z] //' |
+  grep -Ev "$linker" | LC_ALL=C sort -u)
 if [ "$actual" != "$expected" ]; then
   echo "exported symbols differ:"
   diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") || true
   exit 1
 fi
+
+# Offset to top, type information, the two destructors, then the four
+# operations, all pure.
+read -r vtable size < <(nm -DS --defined-only "$library" |
+  awk '$4 == "_ZTVN7tavorin10logservice10LogServiceE" {print $1, $2}')
+[ "$((16#$size))" -eq 64 ] || { echo "vtable is $((16#$size)) bytes, not 64"; exit 1; }
+pure=""
+for slot in $(readelf -rW "$library" | awk '/__cxa_pure_virtual/ {print $1}'); do
+  offset=$((16#$slot - 16#$vtable))
+  [ "$offset" -ge 0 ] && [ "$offset" -lt 64 ] && pure+="$offset "
+done
+[ "$pure" = "32 40 48 56 " ] || { echo "pure vtable slots at byte offsets '$pure', not 32 40 48 56"; exit 1; }
+
 soname=$(objdump -p "$library" | awk '/SONAME/ {print $2}')
 [ "$soname" = "libquillet.so.1" ] || { echo "SONAME is '$soname'"; exit 1; }
-echo "exports and SONAME as expected"
+echo "exports, vtable and SONAME as expected"

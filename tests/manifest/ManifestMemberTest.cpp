@@ -114,6 +114,10 @@ TEST(ManifestMemberTest, ChoiceFormRejectsOtherValues) {
       {"\"BUN\"",
        "Invalid value 'bun' for the name 'scope'. The valid choices are : [singleton, bundle, "
        "prototype]"},
+      // The ends of the letter range fold; the bytes just outside it do not.
+      {"\"@AZ[\"",
+       "Invalid value '@az[' for the name 'scope'. The valid choices are : [singleton, bundle, "
+       "prototype]"},
       // Only ASCII letters fold; other bytes are shown as they are.
       {"\"\xC3\x89T\xC3\x89\"",
        "Invalid value '\xC3\x89t\xC3\x89' for the name 'scope'. The valid choices are : "
