@@ -1,18 +1,38 @@
-# ferrox_add_factories(<target> MANIFEST <file> HEADERS <header>... [OUTPUT <file>])
+# ferrox_add_factories(<target> MANIFEST <file> HEADERS <header>...
+#                      [OUTPUT <file>] [OUTPUT_VARIABLE <var>] [DEPENDS <file>...])
 #
 # Generates the component factories of <target> from its manifest and adds
-# the generated source to the target. The source lies in the binary directory
-# (<target>_factories.cpp unless OUTPUT says otherwise) and is regenerated when
-# the manifest or the ferrox executable changes, and only then. Call it in the
-# directory that defines <target>.
+# the generated source to the target. Call it in the directory that defines
+# <target>.
 #
-# When cross-compiling, set FERROX_EXECUTABLE to a ferrox built for the host.
+#   OUTPUT           where the source goes, relative to the current binary
+#                    directory (default <target>_factories.cpp); its folder
+#                    is made as needed.
+#   OUTPUT_VARIABLE  receives the source's absolute path.
+#   DEPENDS          further files whose change reruns ferrox.
+#
+# The generated source includes each of HEADERS by name, so they are looked
+# up from the calling source directory as well as from the target's include
+# directories; the target itself must provide the framework's headers
+# (tavorin/ServiceInterface.h, ServiceComponent/...).
+#
+# ferrox reruns when the manifest, a DEPENDS file or ferrox itself changes,
+# but the source keeps its timestamp when its text comes out the same, so an
+# edit that changes nothing generated (or a new ferrox) recompiles nothing.
+#
+# When cross-compiling, set FERROX_EXECUTABLE to a ferrox for the build host
+# (a toolchain file may do so), or set CMAKE_CROSSCOMPILING_EMULATOR to run
+# the installed one.
 
-set(FERROX_EXECUTABLE "" CACHE FILEPATH
-  "ferrox to run at build time; set it to a host build when cross-compiling")
+# A plain variable of that name, as a toolchain file sets it, must win over
+# the cache entry; with policy CMP0126 OLD a cache set() would remove it.
+if(NOT DEFINED FERROX_EXECUTABLE)
+  set(FERROX_EXECUTABLE "" CACHE FILEPATH
+    "ferrox to run at build time; set it to a host build when cross-compiling")
+endif()
 
 function(ferrox_add_factories target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MANIFEST;OUTPUT" "HEADERS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MANIFEST;OUTPUT;OUTPUT_VARIABLE" "HEADERS;DEPENDS")
   if(NOT TARGET ${target})
     message(FATAL_ERROR "ferrox_add_factories: '${target}' is not a target")
   endif()
@@ -29,6 +49,12 @@ function(ferrox_add_factories target)
   else()
     set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_factories.cpp")
   endif()
+  get_filename_component(output_dir "${output}" DIRECTORY)
+  set(depends "")
+  foreach(file IN LISTS ARG_DEPENDS)
+    get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND depends "${file}")
+  endforeach()
 
   if(FERROX_EXECUTABLE)
     set(command "${FERROX_EXECUTABLE}")
@@ -37,16 +63,29 @@ function(ferrox_add_factories target)
     message(FATAL_ERROR
       "ferrox_add_factories: cross-compiling; set FERROX_EXECUTABLE to a ferrox for the host")
   else()
-    # A target name as the command also orders the build after ferrox's.
-    set(command ferrox::ferrox)
     set(executable "$<TARGET_FILE:ferrox::ferrox>")
+    # CMake puts the emulator before executables of its own project only.
+    set(command ${CMAKE_CROSSCOMPILING_EMULATOR} "${executable}")
   endif()
 
-  add_custom_command(OUTPUT "${output}"
-    COMMAND ${command} --manifest "${manifest}" --out-file "${output}"
+  # ferrox writes a side file, which replaces the source only when the text
+  # differs; the stamp tells the build that generation is up to date. A
+  # failed run stops the chain before the stamp, so the next build retries.
+  set(side "${output}.new")
+  set(stamp "${output}.stamp")
+  add_custom_command(OUTPUT "${stamp}"
+    BYPRODUCTS "${output}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${output_dir}"
+    COMMAND ${command} --manifest "${manifest}" --out-file "${side}"
             --include-headers "${ARG_HEADERS}"
-    DEPENDS "${manifest}" "${executable}"
+    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${side}" "${output}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+    DEPENDS "${manifest}" "${executable}" ${depends}
     COMMENT "Generating component factories of ${target}"
     VERBATIM COMMAND_EXPAND_LISTS)
-  target_sources(${target} PRIVATE "${output}")
+  target_sources(${target} PRIVATE "${output}" "${stamp}")
+  set_property(SOURCE "${output}" APPEND PROPERTY INCLUDE_DIRECTORIES "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARG_OUTPUT_VARIABLE)
+    set(${ARG_OUTPUT_VARIABLE} "${output}" PARENT_SCOPE)
+  endif()
 endfunction()

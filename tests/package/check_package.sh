@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, moves the prefix, and builds the
-# example module against it with each generator: the host must load the
-# module, a second build must do nothing, and editing the manifest or
-# replacing ferrox must regenerate. Then packages the tree with cpack.
+# Installs the build into a fresh prefix, moves the prefix, and uses it as a
+# module author would, with each generator: the example module builds and
+# loads; a project of two modules (in subdirectories, under a path with a
+# space) regenerates and recompiles exactly what each edit calls for; a
+# toolchain file or an emulator runs ferrox when cross-compiling. Then an
+# install and a package from a /usr build, whose library directory is
+# multiarch, are checked with pkg-config and dpkg.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+framework=$source/tests/support/framework
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -21,46 +25,126 @@ for file in bin/ferrox lib/libquillet.so lib/libquillet.so.1 lib/libquillet.so.1
     share/man/man1/ferrox.1 share/ferrox/ferrox-manifest-v1.schema.json; do
   [ -e "$prefix/$file" ] || fail "installed tree lacks $file"
 done
-include_dir=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags-only-I quillet | sed 's/^-I//; s/ *$//')
-[ "$(realpath "$include_dir")" = "$prefix/include" ] || fail "pkg-config include dir '$include_dir'"
-PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --libs quillet | grep -q -- -lquillet \
-  || fail "pkg-config gives no -lquillet"
+
+# pkg-config must name the include and library directories of the tree.
+check_pkg_config() {
+  local tree=$1 libdir=$2 flags
+  flags=$(PKG_CONFIG_PATH=$tree/$libdir/pkgconfig pkg-config --cflags --libs quillet)
+  read -r include library lib <<<"$flags"
+  [ "$(realpath "${include#-I}")" = "$tree/include" ] || fail "pkg-config gives '$flags'"
+  [ "$(realpath "${library#-L}")" = "$tree/$libdir" ] || fail "pkg-config gives '$flags'"
+  [ "$lib" = "-lquillet" ] || fail "pkg-config gives '$flags'"
+}
+check_pkg_config "$prefix" lib
+
+# What a build did: the modules it generated and the objects it compiled.
+generated() { sed -n 's/.*Generating component factories of \(.*\)$/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
+compiled() { sed -n 's/.*Building CXX object \([^ ]*\).*/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
+expect_work() {  # title, build log, generated modules, compiled objects
+  [ "$(generated "$2")" = "$3" ] || fail "$1: generated '$(generated "$2")', not '$3': $2"
+  [ "$(compiled "$2")" = "$4" ] || fail "$1: compiled '$(compiled "$2")', not '$4': $2"
+}
+
+configure() {  # source, binary dir, generator, extra arguments
+  cmake -S "$1" -B "$2" -G "$3" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DTAVORIN_INCLUDE_DIR="$framework" "${@:4}" > "$work/configure.log" 2>&1 ||
+    fail "configure of $1: $(cat "$work/configure.log")"
+}
+
+alpha_object=alpha/CMakeFiles/alpha.dir/alpha_factories.cpp.o
+beta_object=beta/CMakeFiles/beta.dir/gen/beta_generated.cpp.o
 
 for generator in Ninja "Unix Makefiles"; do
   echo "== $generator"
-  rm -rf "$work/src" "$work/bin"
-  cp -r "$source/examples/greeter" "$work/src"
-  cmake -S "$work/src" -B "$work/bin" -G "$generator" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework" > /dev/null
-  build_log() { cmake --build "$work/bin" -j2 2>&1; }
+  rm -rf "$work/greeter" "$work/con sumer"
 
-  first=$(build_log)
-  grep -q "Generating component factories of greeter" <<<"$first" || fail "first build: $first"
-  output=$("$work/bin/greeter_host")
+  # The example, as the README tells it.
+  cp -r "$source/examples/greeter" "$work/greeter"
+  configure "$work/greeter" "$work/greeter/build" "$generator"
+  cmake --build "$work/greeter/build" -j2 > "$work/build.log" 2>&1 || fail "$(cat "$work/build.log")"
+  output=$("$work/greeter/build/greeter_host")
   grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" \
-    <<<"$output" || fail "host printed: $output"
+    <<<"$output" || fail "greeter host printed: $output"
 
-  second=$(build_log)
-  if grep -Eq "Generating|Building|Linking" <<<"$second"; then fail "second build did work: $second"; fi
+  src="$work/con sumer/src"
+  bin="$work/con sumer/bin"
+  mkdir -p "$work/con sumer"
+  cp -r "$source/tests/package/consumer" "$src"
+  configure "$src" "$bin" "$generator"
+  build() { cmake --build "$bin" -j2 2>&1; }
+  log=$(build) || fail "first build: $log"
+  expect_work "first build" "$log" "alpha beta" \
+    "CMakeFiles/host.dir/host.cpp.o $alpha_object $beta_object"
+  [ "$(cat "$bin/beta_source.txt")" = "$bin/beta/gen/beta_generated.cpp" ] ||
+    fail "OUTPUT_VARIABLE gave '$(cat "$bin/beta_source.txt")'"
+  [ -f "$bin/beta/gen/beta_generated.cpp" ] || fail "no beta/gen/beta_generated.cpp"
+  output=$("$bin/host" "$bin/alpha/alpha.so" alpha_Echo && "$bin/host" "$bin/beta/beta.so" beta_Shout)
+  grep -q "^alpha_Echo: impl=alpha::Echo services=\[alpha::IEcho\]" <<<"$output" &&
+    grep -q "^beta_Shout: impl=beta::Shout services=\[beta::IShout\]" <<<"$output" ||
+    fail "host printed: $output"
 
-  sleep 1  # a coarse file clock must see the edit as newer
-  printf '\n' >> "$work/src/greeter.manifest.json"
-  third=$(build_log)
-  grep -q "Generating component factories of greeter" <<<"$third" || fail "manifest edit: $third"
+  # edit | generated | compiled. Edits that leave the text as it was must
+  # regenerate but compile nothing.
+  while IFS='|' read -r title edit gen objects; do
+    sleep 1  # a coarse file clock must see the edit as newer
+    eval "$edit"
+    log=$(build) || fail "$title: $log"
+    expect_work "$title" "$log" "$gen" "$objects"
+  done <<EOF
+nothing to do|||
+ferrox rebuilt|touch "$prefix/bin/ferrox"|alpha beta|
+alpha's manifest reformatted|sed -i 's/^ *//' "$src/alpha/module.manifest.json"|alpha|
+alpha's cardinality changed|sed -i 's/1\.\.1/0..n/' "$src/alpha/module.manifest.json"|alpha|
+alpha's DEPENDS file touched|touch "$src/alpha/alpha.extra"|alpha|
+beta gains an interface|sed -i 's/"beta::IShout"/&, "beta::IWhisper"/' "$src/beta/module.manifest.json"|beta|$beta_object
+still nothing to do|||
+EOF
+  "$bin/host" "$bin/beta/beta.so" beta_Shout | grep -q 'services=\[beta::IShout,beta::IWhisper\]' ||
+    fail "beta was not rebuilt with its new interface"
 
+  # A failed generation leaves nothing that a later build takes as done.
+  cp "$src/alpha/module.manifest.json" "$work/alpha.good"
   sleep 1
-  touch "$prefix/bin/ferrox"
-  fourth=$(build_log)
-  grep -q "Generating component factories of greeter" <<<"$fourth" || fail "new ferrox: $fourth"
-  fifth=$(build_log)
-  if grep -Eq "Generating|Building|Linking" <<<"$fifth"; then fail "build after rerun did work: $fifth"; fi
+  sed -i 's/"alpha::Echo"/""/' "$src/alpha/module.manifest.json"
+  for attempt in first second; do
+    if log=$(build); then fail "$attempt build after a bad edit succeeded: $log"; fi
+    grep -q "Invalid value for the name 'implementation-class'. Expected non-empty string" \
+      <<<"$log" || fail "$attempt failed build: $log"
+  done
+  sleep 1
+  cp "$work/alpha.good" "$src/alpha/module.manifest.json"
+  log=$(build) || fail "build after the mend: $log"
+  expect_work "manifest mended" "$log" "alpha" ""
+
+  # Cross-compiling: a toolchain file names the ferrox to run, or an
+  # emulator to run the installed one through.
+  printf '#!/bin/sh\necho "$0" >> "%s"\nexec "$@"\n' "$work/ran.log" > "$work/emulator"
+  printf '#!/bin/sh\necho "$0" >> "%s"\nexec "%s" "$@"\n' "$work/ran.log" "$prefix/bin/ferrox" \
+    > "$work/host-ferrox"
+  chmod +x "$work/emulator" "$work/host-ferrox"
+  for setting in "FERROX_EXECUTABLE \"$work/host-ferrox\"" \
+      "CMAKE_CROSSCOMPILING_EMULATOR \"$work/emulator\""; do
+    printf 'set(CMAKE_SYSTEM_NAME Linux)\nset(%s)\n' "$setting" > "$work/toolchain.cmake"
+    rm -rf "$bin-cross" "$work/ran.log"
+    configure "$src" "$bin-cross" "$generator" -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
+    log=$(cmake --build "$bin-cross" -j2 2>&1) || fail "cross build with $setting: $log"
+    [ "$(wc -l < "$work/ran.log")" -eq 2 ] || fail "$setting: ferrox did not run through it"
+  done
 done
 
-echo "== cpack"
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" > /dev/null)
+echo "== install and package from a /usr build"
+cmake -S "$source" -B "$work/usr" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DFERROX_BUILD_TESTS=OFF > /dev/null
+cmake --build "$work/usr" -j2 > /dev/null
+multiarch=$(awk -F= '$1 == "CMAKE_INSTALL_LIBDIR:PATH" {print $2}' "$work/usr/CMakeCache.txt")
+[ "$multiarch" = "lib/$(gcc -print-multiarch)" ] || fail "a /usr build installs into '$multiarch'"
+cmake --install "$work/usr" --prefix "$work/multi" > /dev/null
+check_pkg_config "$work/multi" "$multiarch"
+(cd "$work" && cpack -G DEB --config "$work/usr/CPackConfig.cmake" -B "$work/deb" > /dev/null)
 deb=$(ls "$work"/deb/*.deb)
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/ferrox ./usr/lib/libquillet.so.1.0.0 ./usr/lib/cmake/ferrox/ferroxConfig.cmake \
+for file in ./usr/bin/ferrox "./usr/$multiarch/libquillet.so.1.0.0" \
+    "./usr/$multiarch/cmake/ferrox/ferroxConfig.cmake" "./usr/$multiarch/pkgconfig/quillet.pc" \
     ./usr/share/man/man1/ferrox.1; do
   grep -q " $file" <<<"$contents" || fail "package lacks $file"
 done

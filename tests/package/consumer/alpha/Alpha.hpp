@@ -1,0 +1,7 @@
+#pragma once
+
+namespace alpha {
+struct IEcho {};
+struct ILog {};
+class Echo {};
+}  // namespace alpha

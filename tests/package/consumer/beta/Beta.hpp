@@ -1,0 +1,7 @@
+#pragma once
+
+namespace beta {
+struct IShout {};
+struct IWhisper {};
+class Shout {};
+}  // namespace beta
