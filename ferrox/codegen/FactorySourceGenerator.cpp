@@ -5,6 +5,7 @@
 #include "ferrox/codegen/ComponentExpressions.hpp"
 #include "ferrox/codegen/FixedTexts.hpp"
 #include "ferrox/codegen/Placeholder.hpp"
+#include "ferrox/platform/Platform.hpp"
 
 namespace {
 
@@ -31,6 +32,7 @@ FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerLi
                                                std::vector<ComponentSpec> componentList)
     : headers(std::move(headerList)), components(std::move(componentList)) {
   text.reserve(EstimateLength(headers, components));
+  if (text.capacity() >= kLargeBufferSize) AdviseLargeBuffer(text.data(), text.capacity());
   WritePrologue();
   WriteFactoryFunctions();
 }

@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "ferrox/manifest/ManifestMember.hpp"
+#include "ferrox/manifest/ValidManifestScanner.hpp"
+#include "ferrox/platform/Platform.hpp"
 
 namespace {
 
@@ -20,6 +24,7 @@ std::string ReadWholeStream(std::istream& in) {
   if (start != std::streampos(-1) && in.seekg(0, std::ios::end)) {
     const std::streampos end = in.tellg();
     if (end > start) text.reserve(static_cast<std::size_t>(end - start));
+    if (text.capacity() >= kLargeBufferSize) AdviseLargeBuffer(text.data(), text.capacity());
     in.seekg(start);
   }
   in.clear();
@@ -43,8 +48,11 @@ Json::Value ManifestReaderSettings() {
 }
 
 Json::Value LoadManifestDocument(std::istream& manifest) {
+  return ParseManifestText(ReadWholeStream(manifest));
+}
+
+Json::Value ParseManifestText(const std::string& text) {
   Json::Value document;
-  const std::string text = ReadWholeStream(manifest);
   Json::CharReaderBuilder builder;
   builder.settings_ = ManifestReaderSettings();
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -80,6 +88,14 @@ std::vector<ComponentSpec> ReadManifest(const std::string& path) {
   if (!manifest.is_open() || std::filesystem::is_directory(path, ignored)) {
     throw std::runtime_error("Failed to open manifest file");
   }
-  const Json::Value document = LoadManifestDocument(manifest);
+  std::string text = ReadWholeStream(manifest);
+  manifest.close();
+  // Most manifests are plainly valid and need no document; the rest, and
+  // every error, take the document path.
+  if (std::optional<std::vector<ComponentSpec>> components = ScanValidManifest(text)) {
+    return std::move(*components);
+  }
+  const Json::Value document = ParseManifestText(text);
+  std::string().swap(text);
   return ParseManifestDocument(document);
 }

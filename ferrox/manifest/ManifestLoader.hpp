@@ -16,11 +16,13 @@ Json::Value ManifestReaderSettings();
 
 // The whole document; raises with the reader's collected error text.
 Json::Value LoadManifestDocument(std::istream& manifest);
+Json::Value ParseManifestText(const std::string& text);
 
 std::unique_ptr<ManifestParser> CreateManifestParser(std::uint32_t version);
 
 // Checks "scr" and "version", then lets the version's parser read the rest.
 std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document);
 
-// Opens, loads and parses the manifest at the path.
+// Opens, loads and parses the manifest at the path; a plainly valid one is
+// read without a document, to the same records.
 std::vector<ComponentSpec> ReadManifest(const std::string& path);

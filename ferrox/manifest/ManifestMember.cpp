@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ferrox/manifest/ManifestChoices.hpp"
+
 namespace {
 
 const Json::Value& LookUp(const Json::Value& parent, const char* name) {
@@ -20,15 +22,6 @@ std::string FoldCase(const char* begin, const char* end) {
   return folded;
 }
 
-bool MatchesIgnoringCase(const char* begin, const char* end, const char* choice) {
-  const std::size_t length = static_cast<std::size_t>(end - begin);
-  if (std::strlen(choice) != length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (Fold(begin[i]) != Fold(choice[i])) return false;
-  }
-  return true;
-}
-
 bool IsNonEmptyString(const Json::Value& text) {
   const char* begin = nullptr;
   const char* end = nullptr;
@@ -36,6 +29,15 @@ bool IsNonEmptyString(const Json::Value& text) {
 }
 
 }  // namespace
+
+bool MatchesIgnoringCase(std::string_view value, const char* choice) {
+  const std::size_t length = value.size();
+  if (std::strlen(choice) != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (Fold(value[i]) != Fold(choice[i])) return false;
+  }
+  return true;
+}
 
 ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
                                Json::ValueType expected)
@@ -67,7 +69,9 @@ ManifestMember::ManifestMember(LookedUpMember member, const char* memberName,
   const char* end = nullptr;
   value->getString(&begin, &end);
   for (std::size_t i = 0; i < count; ++i) {
-    if (MatchesIgnoringCase(begin, end, choices[i])) return;
+    if (MatchesIgnoringCase(std::string_view(begin, static_cast<std::size_t>(end - begin)), choices[i])) {
+      return;
+    }
   }
   std::string message = "Invalid value '" + FoldCase(begin, end) + "' for the name '" + name +
                         "'. " + "The valid choices are : [";

@@ -3,15 +3,11 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "ferrox/manifest/ManifestChoices.hpp"
 #include "ferrox/manifest/ManifestMember.hpp"
 #include "ferrox/manifest/ManifestParser.hpp"
 
 namespace {
-
-constexpr std::array<const char*, 3> kScopes = {"singleton", "bundle", "prototype"};
-constexpr std::array<const char*, 4> kCardinalities = {"1..1", "0..1", "1..n", "0..n"};
-constexpr std::array<const char*, 2> kPolicies = {"static", "dynamic"};
-constexpr std::array<const char*, 2> kPolicyOptions = {"reluctant", "greedy"};
 
 // The members each object of the manifest may hold, by position.
 enum { kImplementationClass, kInjectReferences, kService, kReferences };

@@ -1,0 +1,305 @@
+#include "ferrox/manifest/ValidManifestScanner.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "ferrox/manifest/ManifestChoices.hpp"
+
+namespace {
+
+// Far below the document reader's stack limit, so no input is deep enough
+// to fail there and pass here.
+constexpr int kMaxDepth = 64;
+// Keys per object checked for duplicates; an object with more is left to the
+// document reader.
+constexpr std::size_t kMaxKeys = 32;
+// The document reader refuses keys and strings near this length.
+constexpr std::size_t kMaxStringLength = std::size_t{1} << 30;
+
+using std::string_view_literals::operator""sv;
+
+// One walk over the text. Every member returns false for "not sure", never
+// raising. Without records it only checks, noting the length of each list of
+// the records; with records it builds them, reserving the lengths noted, so
+// both walks must meet the lists in the same order.
+class Scanner {
+ public:
+  Scanner(std::string_view text, std::vector<std::uint32_t>& listLengths)
+      : p(text.data()), end(text.data() + text.size()), listLengths(listLengths) {}
+
+  bool Manifest(std::vector<ComponentSpec>* components) {
+    building = components != nullptr;
+    bool haveScr = false;
+    const bool read = Object(0, [&](std::string_view key) {
+      if (key != "scr"sv) return Value(1);
+      haveScr = true;
+      return Scr(components);
+    });
+    SkipSpace();
+    return read && haveScr && p == end;
+  }
+
+ private:
+  void SkipSpace() {
+    while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+  }
+
+  bool At(char c) {
+    SkipSpace();
+    return p != end && *p == c;
+  }
+
+  // A member or element list: open, items, close, with commas between and no
+  // trailing comma. item() reads one member or element.
+  template <typename Item>
+  bool List(char open, char close, Item item) {
+    if (!At(open)) return false;
+    ++p;
+    if (At(close)) {
+      ++p;
+      return true;
+    }
+    for (;;) {
+      if (!item()) return false;
+      SkipSpace();
+      if (p == end) return false;
+      if (*p == close) {
+        ++p;
+        return true;
+      }
+      if (*p != ',') return false;
+      ++p;
+    }
+  }
+
+  // member(key) reads the value of each member; keys must be distinct.
+  template <typename Member>
+  bool Object(int depth, Member member) {
+    if (depth > kMaxDepth) return false;
+    std::array<std::string_view, kMaxKeys> keys;
+    std::size_t count = 0;
+    return List('{', '}', [&] {
+      std::string_view key;
+      if (!String(&key) || count == kMaxKeys) return false;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (keys[i] == key) return false;
+      }
+      keys[count++] = key;
+      if (!At(':')) return false;
+      ++p;
+      return member(key);
+    });
+  }
+
+  // element() reads each element; the list must not be empty. When
+  // building, reserve(n) first makes room for the n elements counted before.
+  template <typename Reserve, typename Element>
+  bool NonEmptyArray(Reserve reserve, Element element) {
+    const std::size_t slot = building ? lengthsRead++ : listLengths.size();
+    if (building) {
+      reserve(listLengths[slot]);
+    } else {
+      listLengths.push_back(0);
+    }
+    std::uint32_t length = 0;
+    const bool read = List('[', ']', [&] {
+      ++length;
+      return element();
+    });
+    if (!read || length == 0) return false;
+    listLengths[slot] = length;
+    return true;
+  }
+
+  bool String(std::string_view* text) {
+    if (!At('"')) return false;
+    const char* start = ++p;
+    for (; p != end; ++p) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c == '"') {
+        *text = std::string_view(start, static_cast<std::size_t>(p - start));
+        ++p;
+        return text->size() < kMaxStringLength;
+      }
+      // Escapes and raw control bytes are the document reader's to judge.
+      if (c == '\\' || c < 0x20) return false;
+    }
+    return false;
+  }
+
+  bool NonEmptyString(std::string_view* text) { return String(text) && !text->empty(); }
+
+  bool Word(std::string_view word) {
+    SkipSpace();
+    if (static_cast<std::size_t>(end - p) < word.size() || std::string_view(p, word.size()) != word) {
+      return false;
+    }
+    p += word.size();
+    return true;
+  }
+
+  bool Boolean(bool* value) {
+    *value = At('t');
+    return Word(*value ? "true"sv : "false"sv);
+  }
+
+  // Plain integers of up to nine digits: no fraction, exponent, leading
+  // zero or "-0".
+  bool Integer(std::string_view* digits) {
+    SkipSpace();
+    const char* start = p;
+    if (p != end && *p == '-') ++p;
+    const char* first = p;
+    while (p != end && *p >= '0' && *p <= '9') ++p;
+    const std::size_t count = static_cast<std::size_t>(p - first);
+    if (count == 0 || count > 9 || (*first == '0' && (count > 1 || first != start))) return false;
+    *digits = std::string_view(start, static_cast<std::size_t>(p - start));
+    return true;
+  }
+
+  // Any value, checked and passed over.
+  bool Value(int depth) {
+    SkipSpace();
+    if (p == end) return false;
+    std::string_view ignored;
+    switch (*p) {
+      case '{':
+        return Object(depth + 1, [&](std::string_view) { return Value(depth + 1); });
+      case '[':
+        return depth < kMaxDepth && List('[', ']', [&] { return Value(depth + 1); });
+      case '"':
+        return String(&ignored);
+      case 't':
+        return Word("true"sv);
+      case 'f':
+        return Word("false"sv);
+      case 'n':
+        return Word("null"sv);
+      default:
+        return Integer(&ignored);
+    }
+  }
+
+  // A choice member: null keeps the default, else one of the choices in any
+  // letter case, kept as written.
+  template <std::size_t N>
+  bool Choice(const std::array<const char*, N>& choices, std::string_view* value) {
+    if (At('n')) return Word("null"sv);
+    if (!NonEmptyString(value)) return false;
+    for (const char* choice : choices) {
+      if (MatchesIgnoringCase(*value, choice)) return true;
+    }
+    return false;
+  }
+
+  bool Scr(std::vector<ComponentSpec>* components) {
+    bool haveVersion = false;
+    bool haveComponents = false;
+    const bool read = Object(1, [&](std::string_view key) {
+      if (key == "version"sv) {
+        std::string_view version;
+        haveVersion = true;
+        return Integer(&version) && version == "1"sv;
+      }
+      if (key != "components"sv) return Value(2);
+      haveComponents = true;
+      return NonEmptyArray([&](std::size_t n) { components->reserve(n); },
+                           [&] { return Component(building ? &components->emplace_back() : nullptr); });
+    });
+    return read && haveVersion && haveComponents;
+  }
+
+  bool Component(ComponentSpec* record) {
+    bool haveClass = false;
+    const bool read = Object(2, [&](std::string_view key) {
+      if (key == "implementation-class"sv) {
+        std::string_view name;
+        haveClass = true;
+        if (!NonEmptyString(&name)) return false;
+        if (record != nullptr) record->implementationClass.assign(name);
+        return true;
+      }
+      if (key == "inject-references"sv) {
+        bool inject = true;
+        if (!Boolean(&inject)) return false;
+        if (record != nullptr) record->injectReferences = inject;
+        return true;
+      }
+      if (key == "service"sv) return Service(record != nullptr ? &record->service : nullptr);
+      if (key == "references"sv) {
+        return References(record != nullptr ? &record->references : nullptr);
+      }
+      return Value(3);
+    });
+    return read && haveClass;
+  }
+
+  bool Service(ServiceSpec* record) {
+    std::string_view scope = kScopes[0];
+    bool haveInterfaces = false;
+    const bool read = Object(3, [&](std::string_view key) {
+      if (key == "scope"sv) return Choice(kScopes, &scope);
+      if (key != "interfaces"sv) return Value(4);
+      haveInterfaces = true;
+      return NonEmptyArray([&](std::size_t n) { record->interfaces.reserve(n); }, [&] {
+        std::string_view name;
+        if (!NonEmptyString(&name)) return false;
+        if (record != nullptr) record->interfaces.emplace_back(name);
+        return true;
+      });
+    });
+    if (!read || !haveInterfaces) return false;
+    if (record != nullptr) record->scope.assign(scope);
+    return true;
+  }
+
+  bool References(std::vector<ReferenceSpec>* records) {
+    return NonEmptyArray([&](std::size_t n) { records->reserve(n); },
+                         [&] { return Reference(building ? &records->emplace_back() : nullptr); });
+  }
+
+  bool Reference(ReferenceSpec* record) {
+    std::string_view name, interfaceName, target;
+    std::string_view cardinality = kCardinalities[0];
+    std::string_view policy = kPolicies[0];
+    std::string_view policyOption = kPolicyOptions[0];
+    const bool read = Object(4, [&](std::string_view key) {
+      if (key == "name"sv) return NonEmptyString(&name);
+      if (key == "interface"sv) return NonEmptyString(&interfaceName);
+      if (key == "cardinality"sv) return Choice(kCardinalities, &cardinality);
+      if (key == "policy"sv) return Choice(kPolicies, &policy);
+      if (key == "policy-option"sv) return Choice(kPolicyOptions, &policyOption);
+      if (key == "target"sv) return NonEmptyString(&target);
+      return Value(5);
+    });
+    if (!read || name.empty() || interfaceName.empty()) return false;
+    if (record != nullptr) {
+      record->name.assign(name);
+      record->interfaceName.assign(interfaceName);
+      record->cardinality.assign(cardinality);
+      record->policy.assign(policy);
+      record->policyOption.assign(policyOption);
+      record->target.assign(target);
+    }
+    return true;
+  }
+
+  const char* p;
+  const char* const end;
+  bool building = false;
+  std::vector<std::uint32_t>& listLengths;
+  std::size_t lengthsRead = 0;
+};
+
+}  // namespace
+
+std::optional<std::vector<ComponentSpec>> ScanValidManifest(std::string_view text) {
+  // Checking first and building after keeps a manifest that turns out
+  // unusual near its end from paying for records it then throws away.
+  std::vector<std::uint32_t> listLengths;
+  if (!Scanner(text, listLengths).Manifest(nullptr)) return std::nullopt;
+  std::vector<ComponentSpec> components;
+  if (!Scanner(text, listLengths).Manifest(&components)) return std::nullopt;
+  return components;
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "ferrox/manifest/ValidManifestScanner.hpp"
+#include "support/DocumentPath.hpp"
+#include "support/Files.hpp"
+#include "support/Records.hpp"
+
+namespace {
+
+// Whenever the quick reader gives records, the document path accepts the
+// same text and gives equal records.
+void ExpectSameAsDocument(const std::string& text, const std::string& title) {
+  const auto quick = ScanValidManifest(text);
+  if (!quick) return;
+  const DocumentOutcome document = ReadByDocument(text);
+  ASSERT_TRUE(document.accepted) << title << ": the document path says " << document.message;
+  EXPECT_TRUE(SameRecords(document.components, *quick)) << title;
+}
+
+TEST(ValidManifestScannerTest, EveryManifestFixtureReadsAlikeByBothPaths) {
+  const std::filesystem::path root = std::filesystem::path(FERROX_TEST_DATA_DIR) / "../..";
+  // The fixtures that are plainly valid must take the quick way.
+  const std::set<std::string> quick = {"plain.json", "valid.json", "module.manifest.json",
+                                       "worked_example.json", "greeter.manifest.json"};
+  std::set<std::string> taken;
+  std::size_t seen = 0;
+  for (const char* folder : {"tests/manifest/fixtures", "tests/driver/fixtures", "tests/driver/module",
+                             "tests/codegen/golden", "tests/package/consumer/alpha",
+                             "tests/package/consumer/beta", "examples/greeter"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".json") continue;
+      const std::string text = ReadWholeFile(entry.path().string());
+      ++seen;
+      ExpectSameAsDocument(text, entry.path().string());
+      if (ScanValidManifest(text)) taken.insert(entry.path().filename().string());
+    }
+  }
+  EXPECT_GE(seen, 10u);
+  EXPECT_EQ(quick, taken);
+}
+
+std::string Manifest(const std::string& component, const std::string& around = "") {
+  return "{\"scr\": {\"version\": 1, \"components\": [" + component + "]}" + around + "}";
+}
+
+TEST(ValidManifestScannerTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) {
+  const std::string a = "\"implementation-class\": \"A\"";
+  const struct {
+    const char* title;
+    std::string text;
+    bool quick;
+  } cases[] = {
+      {"plain", Manifest("{" + a + "}"), true},
+      {"every member", Manifest("{" + a + ", \"inject-references\": false, \"service\": {\"scope\": "
+                                "\"BUNDLE\", \"interfaces\": [\"I\", \"I\"]}, \"references\": "
+                                "[{\"name\": \"r\", \"interface\": \"J\", \"cardinality\": \"0..N\", "
+                                "\"policy\": \"Dynamic\", \"policy-option\": \"greedy\", \"target\": "
+                                "\"(x=1)\"}]}"),
+       true},
+      {"null choices keep their defaults",
+       Manifest("{" + a + ", \"service\": {\"scope\": null, \"interfaces\": [\"I\"]}, "
+                "\"references\": [{\"name\": \"r\", \"interface\": \"J\", \"policy\": null}]}"),
+       true},
+      {"raw UTF-8 bytes", Manifest("{\"implementation-class\": \"\xC3\xA9t\xC3\xA9\"}"), true},
+      {"ignored members of every kind",
+       Manifest("{" + a + ", \"x\": [0, -12, 123456789, true, false, null, {\"a\": [[]]}, {}]}",
+                ", \"other\": \"\""),
+       true},
+      {"whitespace of every kind", "\t\r\n " + Manifest("{" + a + "}") + " \n\t\r", true},
+      {"ten levels deep", Manifest("{" + a + ", \"x\": [[[[[[[[[[]]]]]]]]]]}"), true},
+      // What follows is left to the document path, whatever it makes of it.
+      {"a comment", Manifest("{" + a + "} // c"), false},
+      {"a block comment", Manifest("{" + a + "/* c */}"), false},
+      {"a byte-order mark", "\xEF\xBB\xBF" + Manifest("{" + a + "}"), false},
+      {"an escape", Manifest("{\"implementation-class\": \"\\u0041\"}"), false},
+      {"an escaped key", Manifest("{\"implementation\\u002dclass\": \"A\"}"), false},
+      {"a control byte in a string", Manifest("{\"implementation-class\": \"A\x01\"}"), false},
+      {"a form feed between tokens", Manifest("{" + a + "}\f"), false},
+      {"version 1.0", "{\"scr\": {\"version\": 1.0, \"components\": [{" + a + "}]}}", false},
+      {"version 01", "{\"scr\": {\"version\": 01, \"components\": [{" + a + "}]}}", false},
+      {"version 2", "{\"scr\": {\"version\": 2, \"components\": [{" + a + "}]}}", false},
+      {"a real in an ignored member", Manifest("{" + a + ", \"x\": 1.5}"), false},
+      {"an exponent", Manifest("{" + a + ", \"x\": 1e5}"), false},
+      {"minus zero", Manifest("{" + a + ", \"x\": -0}"), false},
+      {"ten digits", Manifest("{" + a + ", \"x\": 1234567890}"), false},
+      {"text after the root", Manifest("{" + a + "}") + " {}", false},
+      {"a trailing comma", Manifest("{" + a + ",}"), false},
+      // The document reader lets this one pass: after an empty key, "}"
+      // counts as the end of an empty object.
+      {"a trailing comma after an empty key", Manifest("{" + a + ", \"\": 1,}"), false},
+      {"a duplicate key", Manifest("{" + a + ", " + a + "}"), false},
+      {"a duplicate key in an ignored object", Manifest("{" + a + ", \"x\": {\"k\": 1, \"k\": 1}}"),
+       false},
+      {"a hundred levels deep", Manifest("{" + a + ", \"x\": " + std::string(100, '[') +
+                                         std::string(100, ']') + "}"),
+       false},
+      {"a non-object component", Manifest("[" + a + "]"), false},
+      {"a null component", Manifest("null"), false},
+      {"no components", Manifest(""), false},
+      {"an empty name", Manifest("{\"implementation-class\": \"\"}"), false},
+      {"a choice not on the list", Manifest("{" + a + ", \"service\": {\"scope\": \"global\", "
+                                            "\"interfaces\": [\"I\"]}}"),
+       false},
+      {"null for a flag", Manifest("{" + a + ", \"inject-references\": null}"), false},
+      {"null for a service", Manifest("{" + a + ", \"service\": null}"), false},
+      {"an empty target", Manifest("{" + a + ", \"references\": [{\"name\": \"r\", \"interface\": "
+                                   "\"J\", \"target\": \"\"}]}"),
+       false},
+      {"a non-object root", "[" + Manifest("{" + a + "}") + "]", false},
+      {"truncated", Manifest("{" + a + "}").substr(0, 40), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.quick, ScanValidManifest(c.text).has_value()) << c.title;
+    ExpectSameAsDocument(c.text, c.title);
+  }
+}
+
+TEST(ValidManifestScannerTest, ManyKeysInOneObjectAreLeftToTheDocument) {
+  std::string members;
+  for (int i = 0; i < 40; ++i) members += ", \"k" + std::to_string(i) + "\": 0";
+  const std::string text = Manifest("{\"implementation-class\": \"A\"" + members + "}");
+  EXPECT_FALSE(ScanValidManifest(text).has_value());
+  EXPECT_TRUE(ReadByDocument(text).accepted);
+}
+
+}  // namespace
