@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "ferrox/driver/RunSequence.hpp"
+#include "ferrox/platform/Platform.hpp"
 
 int main(int argc, char* argv[]) {
-  const std::vector<std::string> args(argv, argv + argc);
+  const std::vector<std::string> args = CommandLineArguments(argc, argv);
   try {
     RunGenerator(args);
   } catch (const std::exception& error) {

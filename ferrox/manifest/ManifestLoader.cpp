@@ -82,10 +82,12 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
 }
 
 std::vector<ComponentSpec> ReadManifest(const std::string& path) {
-  std::ifstream manifest(path, std::ios::in | std::ios::binary);
+  // The path is UTF-8 on every system.
+  const std::filesystem::path file = std::filesystem::u8path(path);
+  std::ifstream manifest(file, std::ios::in | std::ios::binary);
   // A directory opens as a stream and reads as empty; it is no manifest.
   std::error_code ignored;
-  if (!manifest.is_open() || std::filesystem::is_directory(path, ignored)) {
+  if (!manifest.is_open() || std::filesystem::is_directory(file, ignored)) {
     throw std::runtime_error("Failed to open manifest file");
   }
   std::string text = ReadWholeStream(manifest);

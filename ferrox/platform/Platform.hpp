@@ -1,9 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // What differs between the systems ferrox runs on, behind one small
-// interface; the build picks PlatformPosix.cpp or PlatformWindows.cpp.
+// interface; the build picks PlatformPosix.cpp or PlatformWindows.cpp. Paths
+// and arguments are UTF-8 on every system.
+
+// The program's arguments, program name first, as UTF-8 text: on Windows
+// they are taken from the wide command line, not the narrow code page.
+std::vector<std::string> CommandLineArguments(int argc, char* argv[]);
 
 // The size of buffer worth backing with large pages.
 constexpr std::size_t kLargeBufferSize = std::size_t{8} << 20;
@@ -12,3 +20,18 @@ constexpr std::size_t kLargeBufferSize = std::size_t{8} << 20;
 // offers it, the range is backed by large pages, which makes touching fresh
 // memory many times cheaper; elsewhere nothing happens.
 void AdviseLargeBuffer(void* data, std::size_t size);
+
+// A file opened for writing its bytes exactly as given (binary mode), kept
+// open until CloseFile.
+struct WritableFile {
+  int descriptor = -1;
+  bool regular = false;  // not a device, FIFO or the like
+};
+
+// Opens path for writing, creating it when absent, without cutting it; a
+// negative descriptor when it cannot be opened.
+WritableFile OpenForWriting(const std::string& path);
+bool WriteAll(const WritableFile& file, const char* data, std::size_t size);
+bool CutToLength(const WritableFile& file, std::uint64_t length);
+bool CloseFile(const WritableFile& file);
+void RemoveFile(const std::string& path);

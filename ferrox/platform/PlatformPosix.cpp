@@ -1,8 +1,15 @@
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdint>
+#include <cerrno>
 
 #include "ferrox/platform/Platform.hpp"
+
+std::vector<std::string> CommandLineArguments(int argc, char* argv[]) {
+  return std::vector<std::string>(argv, argv + argc);
+}
 
 void AdviseLargeBuffer(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
@@ -20,3 +27,31 @@ void AdviseLargeBuffer(void* data, std::size_t size) {
   (void)size;
 #endif
 }
+
+WritableFile OpenForWriting(const std::string& path) {
+  WritableFile file;
+  file.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  struct stat status {};
+  file.regular = file.descriptor >= 0 && ::fstat(file.descriptor, &status) == 0 &&
+                 S_ISREG(status.st_mode);
+  return file;
+}
+
+bool WriteAll(const WritableFile& file, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(file.descriptor, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool CutToLength(const WritableFile& file, std::uint64_t length) {
+  return ::ftruncate(file.descriptor, static_cast<off_t>(length)) == 0;
+}
+
+bool CloseFile(const WritableFile& file) { return ::close(file.descriptor) == 0; }
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
