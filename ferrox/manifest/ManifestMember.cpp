@@ -69,7 +69,8 @@ ManifestMember::ManifestMember(LookedUpMember member, const char* memberName,
   const char* end = nullptr;
   value->getString(&begin, &end);
   for (std::size_t i = 0; i < count; ++i) {
-    if (MatchesIgnoringCase(std::string_view(begin, static_cast<std::size_t>(end - begin)), choices[i])) {
+    if (MatchesIgnoringCase(std::string_view(begin, static_cast<std::size_t>(end - begin)),
+                            choices[i])) {
       return;
     }
   }

@@ -132,7 +132,8 @@ class Scanner {
 
   bool Word(std::string_view word) {
     SkipSpace();
-    if (static_cast<std::size_t>(end - p) < word.size() || std::string_view(p, word.size()) != word) {
+    if (static_cast<std::size_t>(end - p) < word.size() ||
+        std::string_view(p, word.size()) != word) {
       return false;
     }
     p += word.size();
@@ -204,8 +205,9 @@ class Scanner {
       }
       if (key != "components"sv) return Value(2);
       haveComponents = true;
-      return NonEmptyArray([&](std::size_t n) { components->reserve(n); },
-                           [&] { return Component(building ? &components->emplace_back() : nullptr); });
+      return NonEmptyArray(
+          [&](std::size_t n) { components->reserve(n); },
+          [&] { return Component(building ? &components->emplace_back() : nullptr); });
     });
     return read && haveVersion && haveComponents;
   }
@@ -242,12 +244,13 @@ class Scanner {
       if (key == "scope"sv) return Choice(kScopes, &scope);
       if (key != "interfaces"sv) return Value(4);
       haveInterfaces = true;
-      return NonEmptyArray([&](std::size_t n) { record->interfaces.reserve(n); }, [&] {
-        std::string_view name;
-        if (!NonEmptyString(&name)) return false;
-        if (record != nullptr) record->interfaces.emplace_back(name);
-        return true;
-      });
+      return NonEmptyArray([&](std::size_t n) { record->interfaces.reserve(n); },
+                           [&] {
+                             std::string_view name;
+                             if (!NonEmptyString(&name)) return false;
+                             if (record != nullptr) record->interfaces.emplace_back(name);
+                             return true;
+                           });
     });
     if (!read || !haveInterfaces) return false;
     if (record != nullptr) record->scope.assign(scope);

@@ -32,8 +32,8 @@ WritableFile OpenForWriting(const std::string& path) {
   WritableFile file;
   file.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   struct stat status {};
-  file.regular = file.descriptor >= 0 && ::fstat(file.descriptor, &status) == 0 &&
-                 S_ISREG(status.st_mode);
+  file.regular =
+      file.descriptor >= 0 && ::fstat(file.descriptor, &status) == 0 && S_ISREG(status.st_mode);
   return file;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "support/FerroxUnderTest.hpp"
 #include "support/RunProcess.hpp"
 #include "support/TempDir.hpp"
 
@@ -131,13 +132,13 @@ TEST(FerroxProcessTest, EachRunEndsWithItsStatusMessageAndFiles) {
     const TempDir dir;
     if (c.manifest) std::filesystem::copy_file(kFixtures + c.manifest, dir / "m.json");
     if (c.outputExists) dir.Write("gen.cpp", kOldOutput);
-    std::vector<std::string> argv = {FERROX_PATH};
+    std::vector<std::string> argv = {FerroxPath()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
 
     const ProcessResult result = RunProcess(argv, dir.path());
 
     EXPECT_EQ(c.status, result.status);
-    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ(ConsoleText(c.err), result.err);
     EXPECT_EQ("", result.out);
     const bool exists = std::filesystem::exists(dir / "gen.cpp");
     switch (c.output) {
@@ -162,10 +163,30 @@ TEST(FerroxProcessTest, FailedWriteToADeviceIsNotSuccess) {
   const TempDir dir;
   std::filesystem::copy_file(kFixtures + "valid.json", dir / "m.json");
   const ProcessResult result = RunProcess(
-      {FERROX_PATH, "--manifest", "m.json", "--out-file", "/dev/full", "--include-headers", "a.h"},
+      {FerroxPath(), "--manifest", "m.json", "--out-file", "/dev/full", "--include-headers", "a.h"},
       dir.path());
   EXPECT_EQ(255, result.status);
-  EXPECT_EQ("Could not write out file at /dev/full\n", result.err);
+  EXPECT_EQ(ConsoleText("Could not write out file at /dev/full\n"), result.err);
+}
+
+// Module sources are UTF-8; names and paths must reach the file as the same
+// bytes on every system.
+TEST(FerroxProcessTest, NamesAndPathsBeyondAsciiArriveAsWritten) {
+  const TempDir dir;
+  std::filesystem::copy_file(kFixtures + "valid.json", dir / "m\xC3\xA4.json");
+  const ProcessResult result =
+      RunProcess({FerroxPath(), "--manifest", "m\xC3\xA4.json", "--out-file", "g\xC3\xA9n.cpp",
+                  "--include-headers", "\xC3\xBC.h"},
+                 dir.path());
+  ASSERT_EQ(0, result.status) << result.err;
+  const std::string source = ReadWholeFile(dir / "g\xC3\xA9n.cpp");
+  EXPECT_NE(std::string::npos, source.find("#include \"\xC3\xBC.h\"\n")) << source;
+
+  const ProcessResult missing =
+      RunProcess({FerroxPath(), "--manifest", "m\xC3\xA4.json", "--out-file", "\xC3\xB6/g.cpp",
+                  "--include-headers", "a.h"},
+                 dir.path());
+  EXPECT_EQ(ConsoleText("Could not open out file at \xC3\xB6/g.cpp\n"), missing.err);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/FerroxUnderTest.hpp"
 #include "support/RunProcess.hpp"
 #include "support/TempDir.hpp"
 
@@ -16,7 +17,7 @@ const std::string kData = FERROX_TEST_DATA_DIR;
 ProcessResult RunFerrox(const TempDir& dir, const std::string& manifest,
                         const std::string& output = "gen.cpp") {
   return RunProcess(
-      {FERROX_PATH, "--manifest", manifest, "--out-file", output, "--include-headers", "a.h"},
+      {FerroxPath(), "--manifest", manifest, "--out-file", output, "--include-headers", "a.h"},
       dir.path());
 }
 
@@ -44,7 +45,7 @@ TEST(HostileInputTest, NestingUpToTheLimitIsReadAndBeyondItIsRefused) {
   EXPECT_EQ(0, ok.status) << ok.err;
   const ProcessResult deep = RunFerrox(dir, "deep.json");
   EXPECT_EQ(255, deep.status);
-  EXPECT_EQ("Exceeded stackLimit in readValue().\n", deep.err);
+  EXPECT_EQ(ConsoleText("Exceeded stackLimit in readValue().\n"), deep.err);
 }
 
 TEST(HostileInputTest, HugeNameIsCopiedThrough) {
@@ -64,7 +65,7 @@ TEST(HostileInputTest, HugeNameIsCopiedThrough) {
 TEST(HostileInputTest, OddBytesInNamesAreCopiedVerbatim) {
   const TempDir dir;
   const ProcessResult result =
-      RunProcess({FERROX_PATH, "--manifest", kData + "/fixtures/hostile-names.json", "--out-file",
+      RunProcess({FerroxPath(), "--manifest", kData + "/fixtures/hostile-names.json", "--out-file",
                   "gen.cpp", "--include-headers", "h\"\\.h"},
                  dir.path());
   ASSERT_EQ(0, result.status) << result.err;
@@ -87,7 +88,7 @@ TEST(HostileInputTest, VersionNumbersAtTheEdges) {
     dir.Write("m.json", std::string("{\"scr\": {\"version\": ") + c.version + "}}");
     const ProcessResult result = RunFerrox(dir, "m.json");
     EXPECT_EQ(255, result.status) << c.version;
-    EXPECT_EQ(c.err, result.err) << c.version;
+    EXPECT_EQ(ConsoleText(c.err), result.err) << c.version;
     EXPECT_FALSE(std::filesystem::exists(dir / "gen.cpp"));
   }
 }
@@ -96,7 +97,8 @@ TEST(HostileInputTest, SpecialFilesAsManifest) {
   const TempDir dir;
   const ProcessResult null = RunFerrox(dir, "/dev/null");
   EXPECT_EQ(255, null.status);
-  EXPECT_EQ("* Line 1, Column 1\n  Syntax error: value, object or array expected.\n\n", null.err);
+  EXPECT_EQ(ConsoleText("* Line 1, Column 1\n  Syntax error: value, object or array expected.\n\n"),
+            null.err);
 
   // A pipe is read to its end like a file.
   ASSERT_EQ(0, mkfifo((dir / "pipe.json").c_str(), 0600));
@@ -132,12 +134,12 @@ TEST(HostileInputTest, UnwritableOutputPaths) {
   std::filesystem::create_directory(dir / "out");
   const ProcessResult directory = RunFerrox(dir, "m.json", "out");
   EXPECT_EQ(255, directory.status);
-  EXPECT_EQ("Could not open out file at out\n", directory.err);
+  EXPECT_EQ(ConsoleText("Could not open out file at out\n"), directory.err);
 
   dir.Write("ro.cpp", "kept");
   chmod((dir / "ro.cpp").c_str(), 0444);
-  std::vector<std::string> argv = {FERROX_PATH, "--manifest",        "m.json", "--out-file",
-                                   "ro.cpp",    "--include-headers", "a.h"};
+  std::vector<std::string> argv = {FerroxPath(), "--manifest",        "m.json", "--out-file",
+                                   "ro.cpp",     "--include-headers", "a.h"};
   if (geteuid() == 0) {
     // Root writes through file modes; run as nobody to see the refusal.
     chmod(dir.path().c_str(), 0755);
@@ -147,7 +149,7 @@ TEST(HostileInputTest, UnwritableOutputPaths) {
   }
   const ProcessResult readOnly = RunProcess(argv, dir.path());
   EXPECT_EQ(255, readOnly.status);
-  EXPECT_EQ("Could not open out file at ro.cpp\n", readOnly.err);
+  EXPECT_EQ(ConsoleText("Could not open out file at ro.cpp\n"), readOnly.err);
   EXPECT_EQ("kept", ReadWholeFile(dir / "ro.cpp"));
 }
 

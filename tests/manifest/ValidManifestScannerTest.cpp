@@ -28,9 +28,10 @@ TEST(ValidManifestScannerTest, EveryManifestFixtureReadsAlikeByBothPaths) {
                                        "worked_example.json", "greeter.manifest.json"};
   std::set<std::string> taken;
   std::size_t seen = 0;
-  for (const char* folder : {"tests/manifest/fixtures", "tests/driver/fixtures", "tests/driver/module",
-                             "tests/codegen/golden", "tests/package/consumer/alpha",
-                             "tests/package/consumer/beta", "examples/greeter"}) {
+  for (const char* folder :
+       {"tests/manifest/fixtures", "tests/driver/fixtures", "tests/driver/module",
+        "tests/codegen/golden", "tests/package/consumer/alpha", "tests/package/consumer/beta",
+        "examples/greeter"}) {
     for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
       if (entry.path().extension() != ".json") continue;
       const std::string text = ReadWholeFile(entry.path().string());
@@ -55,14 +56,17 @@ TEST(ValidManifestScannerTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) 
     bool quick;
   } cases[] = {
       {"plain", Manifest("{" + a + "}"), true},
-      {"every member", Manifest("{" + a + ", \"inject-references\": false, \"service\": {\"scope\": "
-                                "\"BUNDLE\", \"interfaces\": [\"I\", \"I\"]}, \"references\": "
-                                "[{\"name\": \"r\", \"interface\": \"J\", \"cardinality\": \"0..N\", "
-                                "\"policy\": \"Dynamic\", \"policy-option\": \"greedy\", \"target\": "
-                                "\"(x=1)\"}]}"),
+      {"every member",
+       Manifest("{" + a +
+                ", \"inject-references\": false, \"service\": {\"scope\": "
+                "\"BUNDLE\", \"interfaces\": [\"I\", \"I\"]}, \"references\": "
+                "[{\"name\": \"r\", \"interface\": \"J\", \"cardinality\": \"0..N\", "
+                "\"policy\": \"Dynamic\", \"policy-option\": \"greedy\", \"target\": "
+                "\"(x=1)\"}]}"),
        true},
       {"null choices keep their defaults",
-       Manifest("{" + a + ", \"service\": {\"scope\": null, \"interfaces\": [\"I\"]}, "
+       Manifest("{" + a +
+                ", \"service\": {\"scope\": null, \"interfaces\": [\"I\"]}, "
                 "\"references\": [{\"name\": \"r\", \"interface\": \"J\", \"policy\": null}]}"),
        true},
       {"raw UTF-8 bytes", Manifest("{\"implementation-class\": \"\xC3\xA9t\xC3\xA9\"}"), true},
@@ -95,20 +99,24 @@ TEST(ValidManifestScannerTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) 
       {"a duplicate key", Manifest("{" + a + ", " + a + "}"), false},
       {"a duplicate key in an ignored object", Manifest("{" + a + ", \"x\": {\"k\": 1, \"k\": 1}}"),
        false},
-      {"a hundred levels deep", Manifest("{" + a + ", \"x\": " + std::string(100, '[') +
-                                         std::string(100, ']') + "}"),
+      {"a hundred levels deep",
+       Manifest("{" + a + ", \"x\": " + std::string(100, '[') + std::string(100, ']') + "}"),
        false},
       {"a non-object component", Manifest("[" + a + "]"), false},
       {"a null component", Manifest("null"), false},
       {"no components", Manifest(""), false},
       {"an empty name", Manifest("{\"implementation-class\": \"\"}"), false},
-      {"a choice not on the list", Manifest("{" + a + ", \"service\": {\"scope\": \"global\", "
-                                            "\"interfaces\": [\"I\"]}}"),
+      {"a choice not on the list",
+       Manifest("{" + a +
+                ", \"service\": {\"scope\": \"global\", "
+                "\"interfaces\": [\"I\"]}}"),
        false},
       {"null for a flag", Manifest("{" + a + ", \"inject-references\": null}"), false},
       {"null for a service", Manifest("{" + a + ", \"service\": null}"), false},
-      {"an empty target", Manifest("{" + a + ", \"references\": [{\"name\": \"r\", \"interface\": "
-                                   "\"J\", \"target\": \"\"}]}"),
+      {"an empty target",
+       Manifest("{" + a +
+                ", \"references\": [{\"name\": \"r\", \"interface\": "
+                "\"J\", \"target\": \"\"}]}"),
        false},
       {"a non-object root", "[" + Manifest("{" + a + "}") + "]", false},
       {"truncated", Manifest("{" + a + "}").substr(0, 40), false},

@@ -1,0 +1,7 @@
+# clang with LLVM's libc++, the standard library of macOS builds.
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_CXX_FLAGS_INIT -stdlib=libc++)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-stdlib=libc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-stdlib=libc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-stdlib=libc++")

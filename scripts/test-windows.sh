@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Cross-builds ferrox.exe and quillet's DLL with MinGW-w64, against JsonCpp
+# built for Windows from Debian's source, installs them, and tests them under
+# Wine: the process tests of the native build (build/test, which must exist),
+# the same output bytes as the Linux build for every manifest fixture, the
+# DLL's exports, a program that derives from LogService through the DLL, and
+# the installed CMake package used by a module project.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+bash scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine64 dpkg-dev python3
+fail() { echo "FAIL: $*"; exit 1; }
+
+toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
+jsoncpp_dir=$(bash scripts/build-jsoncpp.sh windows -DCMAKE_TOOLCHAIN_FILE="$toolchain")
+build=$root/build/windows
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -Djsoncpp_DIR="$jsoncpp_dir" -DFERROX_BUILD_TESTS=OFF -DFERROX_WERROR=ON > /dev/null
+cmake --build "$build" -j2 > /dev/null
+prefix=$build/prefix
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" > /dev/null
+for file in bin/ferrox.exe bin/libquillet.dll lib/libquillet.dll.a \
+    include/tavorin/logservice/LogService.hpp lib/cmake/ferrox/ferroxConfig.cmake \
+    lib/cmake/ferrox/ferroxTargets.cmake lib/pkgconfig/quillet.pc; do
+  [ -e "$prefix/$file" ] || fail "installed tree lacks $file"
+done
+
+# One Wine session for every run; its services start here, not inside a run
+# whose output is being read.
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEARCH=win64 LC_ALL=C.UTF-8
+wine=/usr/lib/wine/wine64
+mkdir -p "$WINEPREFIX"
+/usr/lib/wine/wineserver -p
+trap '/usr/lib/wine/wineserver -k 2> /dev/null || true' EXIT
+"$wine" wineboot -i > /dev/null 2>&1
+runner=$build/wine-run
+printf '#!/bin/sh\nexec %s "$@"\n' "$wine" > "$runner"
+printf '#!/bin/sh\nexec %s %s "$@"\n' "$wine" "$prefix/bin/ferrox.exe" > "$build/ferrox-wine"
+chmod +x "$runner" "$build/ferrox-wine"
+
+echo "== process tests under Wine"
+# The one left out runs ferrox as another user, who cannot use this Wine
+# prefix.
+FERROX_UNDER_TEST=$build/ferrox-wine FERROX_CRLF_CONSOLE=1 \
+  build/test/tests/driver/ferrox_process_tests --gtest_brief=1 \
+  --gtest_filter=-HostileInputTest.UnwritableOutputPaths
+
+echo "== the same bytes as the Linux build"
+work=$(mktemp -d)
+trap '/usr/lib/wine/wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+python3 bench/make_manifest.py 2000 > "$work/large.json"
+compared=0
+for manifest in tests/manifest/fixtures/*.json tests/driver/fixtures/*.json \
+    tests/driver/module/module.manifest.json tests/codegen/golden/*.json \
+    examples/greeter/greeter.manifest.json "$work/large.json"; do
+  for side in linux windows; do
+    program=build/test/ferrox/driver/ferrox
+    [ "$side" = windows ] && program=$build/ferrox-wine
+    status=0
+    "$program" --manifest "$manifest" --out-file "$work/$side.cpp" --include-headers a.h \
+      2> "$work/$side.err" || status=$?
+    echo "$status" > "$work/$side.status"
+    [ -f "$work/$side.cpp" ] || : > "$work/$side.cpp"
+  done
+  sed -i 's/\r$//' "$work/windows.err"
+  for part in status err cpp; do
+    cmp -s "$work/linux.$part" "$work/windows.$part" || fail "$manifest: $part differs"
+  done
+  rm -f "$work"/linux.* "$work"/windows.*
+  compared=$((compared + 1))
+done
+echo "$compared manifests: status, message and output alike"
+
+echo "== quillet's DLL"
+bash tests/logservice/check_dll_exports.sh "$prefix/bin/libquillet.dll" \
+  x86_64-w64-mingw32-objdump x86_64-w64-mingw32-c++filt
+x86_64-w64-mingw32-g++-posix -std=c++17 -Wall -Wextra -Wpedantic -Werror -static \
+  -I"$prefix/include" tests/windows/LogServiceUser.cpp "$prefix/lib/libquillet.dll.a" \
+  -o "$work/user.exe"
+imports=$(x86_64-w64-mingw32-objdump -p "$work/user.exe")
+grep -q "DLL Name: libquillet.dll" <<<"$imports" || fail "the program does not import from libquillet.dll"
+WINEPATH=$prefix/bin "$wine" "$work/user.exe"
+
+echo "== the CMake package on Windows"
+cmake -S tests/package/consumer -B "$work/consumer" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
+  -DTAVORIN_INCLUDE_DIR="$root/tests/support/framework" > /dev/null
+log=$(cmake --build "$work/consumer" -j2 --target alpha beta 2>&1) || fail "consumer build: $log"
+for module in alpha beta; do
+  grep -q "Generating component factories of $module" <<<"$log" || fail "no $module: $log"
+done
+build/test/ferrox/driver/ferrox --manifest tests/package/consumer/beta/module.manifest.json \
+  --out-file "$work/beta.cpp" --include-headers Beta.hpp
+cmp "$work/beta.cpp" "$work/consumer/beta/gen/beta_generated.cpp" ||
+  fail "the package's ferrox.exe wrote other bytes"
+[ -f "$work/consumer/alpha/alpha.dll" ] && [ -f "$work/consumer/beta/beta.dll" ] ||
+  fail "modules not built: $(ls "$work/consumer"/*/)"
+echo "Windows checks passed"

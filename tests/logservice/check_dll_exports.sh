@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# check_dll_exports.sh <dll> <objdump> <c++filt>: the DLL's export table must
+# hold what exports.txt lists, demangled and once each, and nothing else.
+# The one exception: MinGW does not export the type information's name
+# string, which type_info there compares by content, not by address.
+set -euo pipefail
+dll=$1 objdump=$2 cxxfilt=$3
+expected=$(grep -v '^typeinfo name for ' "$(dirname "$0")/exports.txt" | LC_ALL=C sort -u)
+actual=$("$objdump" -p "$dll" |
+  sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/ s/^[[:space:]]*\[ *[0-9]*\] //p' |
+  "$cxxfilt" | LC_ALL=C sort -u)
+if [ "$actual" != "$expected" ]; then
+  echo "exported symbols differ:"
+  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") || true
+  exit 1
+fi
+echo "DLL exports as expected: $(wc -l <<<"$actual") names"
