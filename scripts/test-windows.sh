@@ -12,10 +12,10 @@ bash scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine64 dpkg-dev pyth
 fail() { echo "FAIL: $*"; exit 1; }
 
 toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
-jsoncpp_dir=$(bash scripts/build-jsoncpp.sh windows -DCMAKE_TOOLCHAIN_FILE="$toolchain")
+deps=$(bash scripts/build-deps.sh windows -DCMAKE_TOOLCHAIN_FILE="$toolchain")
 build=$root/build/windows
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -Djsoncpp_DIR="$jsoncpp_dir" -DFERROX_BUILD_TESTS=OFF -DFERROX_WERROR=ON > /dev/null
+  -DCMAKE_PREFIX_PATH="$deps" -DFERROX_BUILD_TESTS=OFF -DFERROX_WERROR=ON > /dev/null
 cmake --build "$build" -j2 > /dev/null
 prefix=$build/prefix
 rm -rf "$prefix"

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs the whole test suite: a build with
 # warnings as errors (with valgrind and the package checks), the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of
-# each fuzz target (FUZZ_SECONDS, default 60).
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build
+# under Wine, the suite with clang and libc++, and a bounded run of each fuzz
+# target (FUZZ_SECONDS, default 60). Each part says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-packages.sh $(cat scripts/build-packages.txt scripts/test-packages.txt)
+part() {
+  local title=$1 start=$SECONDS
+  shift
+  echo "==== $title"
+  "$@"
+  echo "==== $title: $((SECONDS - start)) s"
+}
+part "packages" bash scripts/install-packages.sh $(cat scripts/build-packages.txt scripts/test-packages.txt)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_WERROR=ON
-cmake --build build/test -j2
-ctest --test-dir build/test --output-on-failure -j2
-
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_WERROR=ON \
-  -DFERROX_SANITIZE=ON
-cmake --build build/sanitize -j2
-ctest --test-dir build/sanitize --output-on-failure -j2
-
-bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+suite() {  # build directory, extra cmake arguments
+  local build=$1
+  shift
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_WERROR=ON "$@"
+  cmake --build "$build" -j2
+  ctest --test-dir "$build" --output-on-failure -j2
+}
+part "GCC and libstdc++" suite build/test
+part "sanitizers" suite build/sanitize -DFERROX_SANITIZE=ON
+part "Windows under Wine" bash scripts/test-windows.sh
+part "clang and libc++" bash scripts/test-libcxx.sh
+part "fuzzing" bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

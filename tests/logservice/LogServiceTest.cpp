@@ -54,7 +54,8 @@ TEST(LogServiceTest, DerivedServiceWorksThroughTheInterface) {
   RecordingLog* recording = dynamic_cast<RecordingLog*>(log.get());
   ASSERT_NE(nullptr, recording);
   EXPECT_EQ((std::vector<std::string>{"plain", "a.cpp:7: placed"}), recording->lines);
-  EXPECT_EQ(typeid(RecordingLog), typeid(*log));
+  const LogService& base = *log;
+  EXPECT_EQ(typeid(RecordingLog), typeid(base));
   // Destruction through the interface runs the derived destructor once.
   log.reset();
   EXPECT_EQ(1, destroyed);
