@@ -41,15 +41,7 @@ bool MatchesIgnoringCase(std::string_view value, const char* choice) {
 
 ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
                                Json::ValueType expected)
-    : ManifestMember(LookedUpMember{&LookUp(parent, memberName)}, memberName, expected) {}
-
-ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
-                               const char* const* choices, std::size_t count)
-    : ManifestMember(LookedUpMember{&LookUp(parent, memberName)}, memberName, choices, count) {}
-
-ManifestMember::ManifestMember(LookedUpMember member, const char* memberName,
-                               Json::ValueType expected)
-    : name(memberName), value(member.value) {
+    : name(memberName), value(&LookUp(parent, memberName)) {
   if (value->isNull()) {
     throw std::runtime_error("Mandatory name '" + std::string(name) +
                              "' missing from the manifest");
@@ -57,9 +49,9 @@ ManifestMember::ManifestMember(LookedUpMember member, const char* memberName,
   CheckType(expected);
 }
 
-ManifestMember::ManifestMember(LookedUpMember member, const char* memberName,
+ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
                                const char* const* choices, std::size_t count)
-    : name(memberName), value(member.value) {
+    : name(memberName), value(&LookUp(parent, memberName)) {
   if (value->isNull()) {
     value = &defaultChoice.emplace(Json::StaticString(choices[0]));
     return;

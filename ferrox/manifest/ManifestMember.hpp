@@ -7,12 +7,6 @@
 #include <optional>
 #include <string>
 
-// A member its caller has already looked up: the shared null value when the
-// member is absent.
-struct LookedUpMember {
-  const Json::Value* value;
-};
-
 // One manifest member, fetched by name and checked. Absent and null count as
 // the same; the choice form falls back to its first choice.
 class ManifestMember {
@@ -25,13 +19,6 @@ class ManifestMember {
                  const std::array<const char*, N>& choices)
       : ManifestMember(parent, name, choices.data(), N) {}
 
-  // The same checks, for a member found by the caller.
-  ManifestMember(LookedUpMember member, const char* name, Json::ValueType expected);
-
-  template <std::size_t N>
-  ManifestMember(LookedUpMember member, const char* name, const std::array<const char*, N>& choices)
-      : ManifestMember(member, name, choices.data(), N) {}
-
   // May point at its own default value.
   ManifestMember(const ManifestMember&) = delete;
   ManifestMember& operator=(const ManifestMember&) = delete;
@@ -42,8 +29,6 @@ class ManifestMember {
 
  private:
   ManifestMember(const Json::Value& parent, const char* name, const char* const* choices,
-                 std::size_t count);
-  ManifestMember(LookedUpMember member, const char* name, const char* const* choices,
                  std::size_t count);
 
   // "Invalid value for the name '<name>'. Expected "; built only when needed,
