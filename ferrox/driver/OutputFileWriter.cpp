@@ -4,6 +4,22 @@
 
 #include "ferrox/platform/Platform.hpp"
 
+namespace {
+
+bool WriteAll(const WritableFile& file, const std::string& text) {
+  const char* next = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const std::size_t written = WriteSome(file, next, left);
+    if (written == 0) return false;
+    next += written;
+    left -= written;
+  }
+  return true;
+}
+
+}  // namespace
+
 void WriteOutputFile(const std::string& path, const std::string& text) {
   // An existing file is overwritten in place and then cut to the new length,
   // rather than truncated to zero first: the bytes that result are the same,
@@ -11,7 +27,7 @@ void WriteOutputFile(const std::string& path, const std::string& text) {
   // and a discard of its blocks, which builds running ferrox often pay for.
   const WritableFile file = OpenForWriting(path);
   if (file.descriptor < 0) throw std::runtime_error("Could not open out file at " + path);
-  bool written = WriteAll(file, text.data(), text.size());
+  bool written = WriteAll(file, text);
   // Devices and FIFOs have no length to cut.
   if (written && file.regular) written = CutToLength(file, text.size());
   if (!CloseFile(file)) written = false;

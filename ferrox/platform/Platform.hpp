@@ -31,7 +31,8 @@ struct WritableFile {
 // Opens path for writing, creating it when absent, without cutting it; a
 // negative descriptor when it cannot be opened.
 WritableFile OpenForWriting(const std::string& path);
-bool WriteAll(const WritableFile& file, const char* data, std::size_t size);
+// Writes some of the size bytes at data: how many, or 0 on a failure.
+std::size_t WriteSome(const WritableFile& file, const char* data, std::size_t size);
 bool CutToLength(const WritableFile& file, std::uint64_t length);
 bool CloseFile(const WritableFile& file);
 void RemoveFile(const std::string& path);

@@ -37,15 +37,12 @@ WritableFile OpenForWriting(const std::string& path) {
   return file;
 }
 
-bool WriteAll(const WritableFile& file, const char* data, std::size_t size) {
-  while (size > 0) {
+std::size_t WriteSome(const WritableFile& file, const char* data, std::size_t size) {
+  for (;;) {
     const ssize_t written = ::write(file.descriptor, data, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    return written > 0 ? static_cast<std::size_t>(written) : 0;
   }
-  return true;
 }
 
 bool CutToLength(const WritableFile& file, std::uint64_t length) {

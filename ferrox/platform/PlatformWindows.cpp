@@ -55,15 +55,10 @@ WritableFile OpenForWriting(const std::string& path) {
   return file;
 }
 
-bool WriteAll(const WritableFile& file, const char* data, std::size_t size) {
-  while (size > 0) {
-    const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
-    const int written = ::_write(file.descriptor, data, chunk);
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+std::size_t WriteSome(const WritableFile& file, const char* data, std::size_t size) {
+  const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+  const int written = ::_write(file.descriptor, data, chunk);
+  return written > 0 ? static_cast<std::size_t>(written) : 0;
 }
 
 bool CutToLength(const WritableFile& file, std::uint64_t length) {
