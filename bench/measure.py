@@ -50,8 +50,8 @@ programs = {
     ("ferrox", "m100000"): (ferrox_argv(100000), 9),
     ("parse floor", "m100000"): ([parse_floor, os.path.join(workdir, "m100000.json")], 9),
     ("document path", "m100000"): (generator_argv(document_only, "m100000"), 9),
-    ("ferrox", "m100000-comment"): (generator_argv(ferrox, "m100000-comment"), 9),
-    ("document path", "m100000-comment"): (generator_argv(document_only, "m100000-comment"), 9),
+    ("ferrox", "m100000-comment"): (generator_argv(ferrox, "m100000-comment"), 15),
+    ("document path", "m100000-comment"): (generator_argv(document_only, "m100000-comment"), 15),
 }
 samples = {key: [] for key in programs}
 for argv, _ in programs.values():  # warm the page cache
@@ -98,6 +98,8 @@ print("%-50s %8.3f" % ("wall, document path / parse floor, N=100000",
 print()
 print("%-50s %8.3f" % ("wall, fastest runs, ferrox / parse floor, N=100000",
                        ratio(fastest, (F, "m100000"), (P, "m100000"))))
+print("%-50s %8.3f" % ("wall, fastest runs, fallback: ferrox / document path",
+                       ratio(fastest, (F, "m100000-comment"), (D, "m100000-comment"))))
 print("%-50s %8.3f" % ("wall, fastest runs, ferrox / start-up floor, N=1",
                        ratio(fastest, (F, "m1"), ("start-up floor", "m1"))))
 
@@ -114,3 +116,6 @@ if shutil.which("valgrind"):
     counted = instructions(ferrox_argv(10000)) / instructions(
         [parse_floor, os.path.join(workdir, "m10000.json")])
     print("%-50s %8.3f" % ("instructions, ferrox / parse floor, N=10000", counted))
+    counted = instructions(generator_argv(ferrox, "m10000-comment")) / instructions(
+        generator_argv(document_only, "m10000-comment"))
+    print("%-50s %8.3f" % ("instructions, fallback: ferrox / document path, N=10000", counted))
