@@ -20,9 +20,11 @@ run() {
   grep -E '^stat::|^quick reader' "$log" || true
   [ "$status" -eq 0 ] || { tail -n 40 "$log"; echo "$target found a fault"; exit 1; }
 }
+# Every manifest the tests and examples hold seeds both manifest targets.
+manifests=(tests/manifest/fixtures tests/driver/fixtures tests/driver/module tests/codegen/golden
+  tests/package/consumer/alpha tests/package/consumer/beta examples/greeter)
 run fuzz_pipeline tests/fuzz/manifest.dict "$corpus/pipeline" tests/fuzz/seeds/pipeline \
-  tests/manifest/fixtures tests/driver/fixtures tests/driver/module tests/codegen/golden examples/greeter
+  "${manifests[@]}"
 run fuzz_command_line tests/fuzz/command_line.dict "$corpus/command_line" tests/fuzz/seeds/command_line
 run fuzz_quick_read tests/fuzz/manifest.dict "$corpus/quick_read" tests/fuzz/seeds/quick_read \
-  tests/fuzz/seeds/pipeline tests/manifest/fixtures tests/driver/fixtures tests/driver/module \
-  tests/codegen/golden tests/package/consumer/alpha tests/package/consumer/beta examples/greeter
+  tests/fuzz/seeds/pipeline "${manifests[@]}"

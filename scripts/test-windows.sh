@@ -31,8 +31,9 @@ done
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEARCH=win64 LC_ALL=C.UTF-8
 wine=/usr/lib/wine/wine64
 mkdir -p "$WINEPREFIX"
+work=$(mktemp -d)
 /usr/lib/wine/wineserver -p
-trap '/usr/lib/wine/wineserver -k 2> /dev/null || true' EXIT
+trap '/usr/lib/wine/wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
 "$wine" wineboot -i > /dev/null 2>&1
 runner=$build/wine-run
 printf '#!/bin/sh\nexec %s "$@"\n' "$wine" > "$runner"
@@ -47,8 +48,6 @@ FERROX_UNDER_TEST=$build/ferrox-wine FERROX_CRLF_CONSOLE=1 \
   --gtest_filter=-HostileInputTest.UnwritableOutputPaths
 
 echo "== the same bytes as the Linux build"
-work=$(mktemp -d)
-trap '/usr/lib/wine/wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
 python3 bench/make_manifest.py 2000 > "$work/large.json"
 compared=0
 for manifest in tests/manifest/fixtures/*.json tests/driver/fixtures/*.json \

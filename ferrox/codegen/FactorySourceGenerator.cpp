@@ -32,7 +32,7 @@ FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerLi
                                                std::vector<ComponentSpec> componentList)
     : headers(std::move(headerList)), components(std::move(componentList)) {
   text.reserve(EstimateLength(headers, components));
-  if (text.capacity() >= kLargeBufferSize) AdviseLargeBuffer(text.data(), text.capacity());
+  AdviseLargeBuffer(text.data(), text.capacity());
   WritePrologue();
   WriteFactoryFunctions();
 }

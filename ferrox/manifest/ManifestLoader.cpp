@@ -24,7 +24,7 @@ std::string ReadWholeStream(std::istream& in) {
   if (start != std::streampos(-1) && in.seekg(0, std::ios::end)) {
     const std::streampos end = in.tellg();
     if (end > start) text.reserve(static_cast<std::size_t>(end - start));
-    if (text.capacity() >= kLargeBufferSize) AdviseLargeBuffer(text.data(), text.capacity());
+    AdviseLargeBuffer(text.data(), text.capacity());
     in.seekg(start);
   }
   in.clear();

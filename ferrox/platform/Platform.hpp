@@ -13,12 +13,9 @@
 // they are taken from the wide command line, not the narrow code page.
 std::vector<std::string> CommandLineArguments(int argc, char* argv[]);
 
-// The size of buffer worth backing with large pages.
-constexpr std::size_t kLargeBufferSize = std::size_t{8} << 20;
-
 // Hints that the size bytes at data are about to be filled. Where the system
-// offers it, the range is backed by large pages, which makes touching fresh
-// memory many times cheaper; elsewhere nothing happens.
+// offers it, a large range is backed by large pages, which makes touching
+// fresh memory many times cheaper; elsewhere nothing happens.
 void AdviseLargeBuffer(void* data, std::size_t size);
 
 // A file opened for writing its bytes exactly as given (binary mode), kept

@@ -13,6 +13,8 @@ std::vector<std::string> CommandLineArguments(int argc, char* argv[]) {
 
 void AdviseLargeBuffer(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
+  // Smaller buffers gain too little to be worth the call.
+  constexpr std::size_t kLargeBufferSize = std::size_t{8} << 20;
   // Only whole large pages inside the range can be backed by them.
   constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
