@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,20 @@ TEST(OutputFileWriterTest, ReplacesTheWholeFileByteForByte) {
   const std::string text = "\nline\n\nlast\n";
   WriteOutputFile(dir / "gen.cpp", text);
   EXPECT_EQ(text, ReadWholeFile(dir / "gen.cpp"));
+}
+
+TEST(OutputFileWriterTest, NewFileTakesTheUsualModeLessTheUmask) {
+  const TempDir dir;
+  // Builds may read the source as another user than the one generating it.
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}}) {
+    const std::string path = dir / ("gen" + std::to_string(mask) + ".cpp");
+    const mode_t previous = umask(mask);
+    WriteOutputFile(path, "x");
+    umask(previous);
+    struct stat status {};
+    ASSERT_EQ(0, stat(path.c_str(), &status));
+    EXPECT_EQ(0666 & ~mask, status.st_mode & 07777) << "umask " << mask;
+  }
 }
 
 TEST(OutputFileWriterTest, UnopenablePathsAreReported) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ferrox/manifest/ValidManifestScanner.hpp"
 #include "support/DocumentPath.hpp"
@@ -44,12 +45,27 @@ TEST(ValidManifestScannerTest, EveryManifestFixtureReadsAlikeByBothPaths) {
   EXPECT_EQ(quick, taken);
 }
 
+// The text in a buffer of its exact size, so that a read past its end is a
+// read past the allocation, which AddressSanitizer reports.
+bool ScanExactBuffer(const std::string& text) {
+  const std::vector<char> buffer(text.begin(), text.end());
+  return ScanValidManifest(std::string_view(buffer.data(), buffer.size())).has_value();
+}
+
+std::string Nested(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "{\"a\": ";
+  return text + "0" + std::string(static_cast<std::size_t>(depth), '}');
+}
+
 std::string Manifest(const std::string& component, const std::string& around = "") {
   return "{\"scr\": {\"version\": 1, \"components\": [" + component + "]}" + around + "}";
 }
 
 TEST(ValidManifestScannerTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) {
   const std::string a = "\"implementation-class\": \"A\"";
+  // A manifest that stops inside its component.
+  const std::string cut = "{\"scr\": {\"version\": 1, \"components\": [{" + a;
   const struct {
     const char* title;
     std::string text;
@@ -120,9 +136,28 @@ TEST(ValidManifestScannerTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) 
        false},
       {"a non-object root", "[" + Manifest("{" + a + "}") + "]", false},
       {"truncated", Manifest("{" + a + "}").substr(0, 40), false},
+      {"no colon after a key", "{\"scr\" {\"version\": 1, \"components\": [{" + a + "}]}}", false},
+      {"no colon in a component", Manifest("{\"implementation-class\" \"A\"}"), false},
+      {"no comma between members", Manifest("{" + a + " \"inject-references\": true}"), false},
+      {"no comma between elements",
+       Manifest("{" + a + ", \"service\": {\"interfaces\": [\"I\" \"J\"]}}"), false},
+      {"no comma between components", Manifest("{" + a + "} {" + a + "}"), false},
+      {"no value", Manifest("{" + a + ", \"x\": }"), false},
+      {"a lone minus", Manifest("{" + a + ", \"x\": -}"), false},
+      {"a minus before a letter", Manifest("{" + a + ", \"x\": -t}"), false},
+      {"ends inside true", cut + ", \"x\": tru", false},
+      {"ends inside false", cut + ", \"inject-references\": fals", false},
+      {"ends inside null", cut + ", \"x\": nul", false},
+      {"a word cut short", Manifest("{" + a + ", \"x\": tru}"), false},
+      {"a hundred objects deep", Manifest("{" + a + ", \"x\": " + Nested(100) + "}"), false},
+      // Past the document reader's limit too, which rejects it.
+      {"a thousand and one objects deep", Manifest("{" + a + ", \"x\": " + Nested(1001) + "}"),
+       false},
+      // Deep enough to overflow the stack of a reader without a limit.
+      {"a million objects deep", Manifest("{" + a + ", \"x\": " + Nested(1000000) + "}"), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.quick, ScanValidManifest(c.text).has_value()) << c.title;
+    EXPECT_EQ(c.quick, ScanExactBuffer(c.text)) << c.title;
     ExpectSameAsDocument(c.text, c.title);
   }
 }

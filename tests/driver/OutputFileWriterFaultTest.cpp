@@ -1,0 +1,87 @@
+// The writer against a stand-in for the platform's file calls, so that
+// writes can come up short and a close can fail, as they may on a full disk
+// or a network file system.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "ferrox/driver/OutputFileWriter.hpp"
+#include "ferrox/platform/Platform.hpp"
+#include "support/ExpectThrowMessage.hpp"
+
+namespace {
+
+// One file that the writer's calls act on.
+struct ScriptedFile {
+  std::string bytes;
+  std::size_t offset = 0;
+  std::size_t mostPerWrite = 0;  // 0: no limit
+  bool closeFails = false;
+  bool open = false;
+  bool removed = false;
+};
+
+ScriptedFile& File() {
+  static ScriptedFile file;
+  return file;
+}
+
+ScriptedFile& FreshFile(const std::string& old) {
+  File() = ScriptedFile{};
+  File().bytes = old;
+  return File();
+}
+
+}  // namespace
+
+WritableFile OpenForWriting(const std::string&) {
+  File().open = true;
+  return WritableFile{3, true};
+}
+
+std::size_t WriteSome(const WritableFile&, const char* data, std::size_t size) {
+  ScriptedFile& file = File();
+  if (file.mostPerWrite != 0) size = std::min(size, file.mostPerWrite);
+  if (file.bytes.size() < file.offset + size) file.bytes.resize(file.offset + size);
+  file.bytes.replace(file.offset, size, data, size);
+  file.offset += size;
+  return size;
+}
+
+bool CutToLength(const WritableFile&, std::uint64_t length) {
+  File().bytes.resize(length);
+  return true;
+}
+
+bool CloseFile(const WritableFile&) {
+  File().open = false;
+  return !File().closeFails;
+}
+
+void RemoveFile(const std::string&) { File().removed = true; }
+
+namespace {
+
+TEST(OutputFileWriterFaultTest, ShortWritesGoOnWhereTheyStopped) {
+  const std::string text = "#include \"A.hpp\"\nnamespace {\n}\n";
+  for (const std::size_t most : {std::size_t{1}, std::size_t{3}, std::size_t{7}, text.size()}) {
+    ScriptedFile& file = FreshFile(std::string(100, 'o'));
+    file.mostPerWrite = most;
+    WriteOutputFile("gen.cpp", text);
+    EXPECT_EQ(text, file.bytes) << most << " bytes per write";
+    EXPECT_FALSE(file.open);
+    EXPECT_FALSE(file.removed);
+  }
+}
+
+TEST(OutputFileWriterFaultTest, FailedCloseIsAFailedWrite) {
+  ScriptedFile& file = FreshFile("");
+  file.closeFails = true;
+  EXPECT_THROW_MSG(WriteOutputFile("gen.cpp", "text"), std::runtime_error,
+                   "Could not write out file at gen.cpp");
+  EXPECT_TRUE(file.removed);
+}
+
+}  // namespace
