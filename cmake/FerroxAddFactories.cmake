@@ -20,6 +20,15 @@
 # but the source keeps its timestamp when its text comes out the same, so an
 # edit that changes nothing generated (or a new ferrox) recompiles nothing.
 #
+# With Unix Makefiles, a generated source deleted by hand while its stamp
+# (<source>.stamp) stays gives "No rule to make target": Makefiles keep no
+# rule for a byproduct. Delete the stamp too, or touch the manifest, and
+# build again.
+#
+# The generated source is compiled without the warnings for functions that
+# have no earlier declaration (its exported functions have none); the
+# target's own sources keep every warning it asks for.
+#
 # When cross-compiling, set FERROX_EXECUTABLE to a ferrox for the build host
 # (a toolchain file may do so), or set CMAKE_CROSSCOMPILING_EMULATOR to run
 # the installed one.
@@ -64,8 +73,17 @@ function(ferrox_add_factories target)
       "ferrox_add_factories: cross-compiling; set FERROX_EXECUTABLE to a ferrox for the host")
   else()
     set(executable "$<TARGET_FILE:ferrox::ferrox>")
+    # A ferrox built in this tree by a multi-config generator names one path
+    # for every configuration, so the command stays the same across a switch.
+    get_target_property(run ferrox::ferrox FERROX_RUN_PATH)
+    if(NOT run)
+      set(run "${executable}")
+    endif()
     # CMake puts the emulator before executables of its own project only.
-    set(command ${CMAKE_CROSSCOMPILING_EMULATOR} "${executable}")
+    set(command "${run}")
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      set(command ${CMAKE_CROSSCOMPILING_EMULATOR} "${run}")
+    endif()
   endif()
 
   # ferrox writes a side file, which replaces the source only when the text
@@ -85,6 +103,11 @@ function(ferrox_add_factories target)
     VERBATIM COMMAND_EXPAND_LISTS)
   target_sources(${target} PRIVATE "${output}" "${stamp}")
   set_property(SOURCE "${output}" APPEND PROPERTY INCLUDE_DIRECTORIES "${CMAKE_CURRENT_SOURCE_DIR}")
+  # The exported functions are declared nowhere else, by design; a module
+  # that asks for these warnings keeps them for its own sources.
+  set_property(SOURCE "${output}" APPEND PROPERTY COMPILE_OPTIONS
+    "$<$<CXX_COMPILER_ID:GNU>:-Wno-missing-declarations>"
+    "$<$<CXX_COMPILER_ID:Clang,AppleClang>:-Wno-missing-prototypes>")
   if(ARG_OUTPUT_VARIABLE)
     set(${ARG_OUTPUT_VARIABLE} "${output}" PARENT_SCOPE)
   endif()

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 framework=$source/tests/support/framework
 
-fail() { echo "FAIL: $*"; exit 1; }
+. "$source/tests/package/common.sh"
 
 cmake --install "$build" --prefix "$work/stage" > /dev/null
 mv "$work/stage" "$work/prefix"  # the tree must not depend on where it was installed
@@ -37,18 +37,8 @@ check_pkg_config() {
 }
 check_pkg_config "$prefix" lib
 
-# What a build did: the modules it generated and the objects it compiled.
-generated() { sed -n 's/.*Generating component factories of \(.*\)$/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
-compiled() { sed -n 's/.*Building CXX object \([^ ]*\).*/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
-expect_work() {  # title, build log, generated modules, compiled objects
-  [ "$(generated "$2")" = "$3" ] || fail "$1: generated '$(generated "$2")', not '$3': $2"
-  [ "$(compiled "$2")" = "$4" ] || fail "$1: compiled '$(compiled "$2")', not '$4': $2"
-}
-
-configure() {  # source, binary dir, generator, extra arguments
-  cmake -S "$1" -B "$2" -G "$3" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DTAVORIN_INCLUDE_DIR="$framework" "${@:4}" > "$work/configure.log" 2>&1 ||
-    fail "configure of $1: $(cat "$work/configure.log")"
+configure_against_prefix() {  # as configure
+  configure "$@" -DCMAKE_PREFIX_PATH="$prefix"
 }
 
 alpha_object=alpha/CMakeFiles/alpha.dir/alpha_factories.cpp.o
@@ -60,7 +50,7 @@ for generator in Ninja "Unix Makefiles"; do
 
   # The example, as the README tells it.
   cp -r "$source/examples/greeter" "$work/greeter"
-  configure "$work/greeter" "$work/greeter/build" "$generator"
+  configure_against_prefix "$work/greeter" "$work/greeter/build" "$generator"
   cmake --build "$work/greeter/build" -j2 > "$work/build.log" 2>&1 || fail "$(cat "$work/build.log")"
   output=$("$work/greeter/build/greeter_host")
   grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" \
@@ -70,7 +60,7 @@ for generator in Ninja "Unix Makefiles"; do
   bin="$work/con sumer/bin"
   mkdir -p "$work/con sumer"
   cp -r "$source/tests/package/consumer" "$src"
-  configure "$src" "$bin" "$generator"
+  configure_against_prefix "$src" "$bin" "$generator"
   build() { cmake --build "$bin" -j2 2>&1; }
   log=$(build) || fail "first build: $log"
   expect_work "first build" "$log" "alpha beta" \
@@ -78,10 +68,7 @@ for generator in Ninja "Unix Makefiles"; do
   [ "$(cat "$bin/beta_source.txt")" = "$bin/beta/gen/beta_generated.cpp" ] ||
     fail "OUTPUT_VARIABLE gave '$(cat "$bin/beta_source.txt")'"
   [ -f "$bin/beta/gen/beta_generated.cpp" ] || fail "no beta/gen/beta_generated.cpp"
-  output=$("$bin/host" "$bin/alpha/alpha.so" alpha_Echo && "$bin/host" "$bin/beta/beta.so" beta_Shout)
-  grep -q "^alpha_Echo: impl=alpha::Echo services=\[alpha::IEcho\]" <<<"$output" &&
-    grep -q "^beta_Shout: impl=beta::Shout services=\[beta::IShout\]" <<<"$output" ||
-    fail "host printed: $output"
+  expect_modules_load "$bin/host" "$bin/alpha" "$bin/beta"
 
   # edit | generated | compiled. Edits that leave the text as it was must
   # regenerate but compile nothing.
@@ -126,7 +113,8 @@ EOF
       "CMAKE_CROSSCOMPILING_EMULATOR \"$work/emulator\""; do
     printf 'set(CMAKE_SYSTEM_NAME Linux)\nset(%s)\n' "$setting" > "$work/toolchain.cmake"
     rm -rf "$bin-cross" "$work/ran.log"
-    configure "$src" "$bin-cross" "$generator" -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
+    configure_against_prefix "$src" "$bin-cross" "$generator" \
+      -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
     log=$(cmake --build "$bin-cross" -j2 2>&1) || fail "cross build with $setting: $log"
     [ "$(wc -l < "$work/ran.log")" -eq 2 ] || fail "$setting: ferrox did not run through it"
   done

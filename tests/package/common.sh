@@ -1,0 +1,28 @@
+# Helpers of the package checks, sourced by them. work, source and framework
+# are set by the script that sources this.
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# What a build did: the modules it generated and the objects it compiled.
+generated() { sed -n 's/.*Generating component factories of \(.*\)$/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
+compiled() { sed -n 's/.*Building CXX object \([^ ]*\).*/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
+expect_work() {  # title, build log, generated modules, compiled objects
+  [ "$(generated "$2")" = "$3" ] || fail "$1: generated '$(generated "$2")', not '$3': $2"
+  [ "$(compiled "$2")" = "$4" ] || fail "$1: compiled '$(compiled "$2")', not '$4': $2"
+}
+
+configure() {  # source, binary dir, generator, extra arguments
+  cmake -S "$1" -B "$2" -G "$3" -DTAVORIN_INCLUDE_DIR="$framework" "${@:4}" \
+    > "$work/configure.log" 2>&1 || fail "configure of $1: $(cat "$work/configure.log")"
+}
+
+# The consumer's host loads each of its modules (in dir) and builds what
+# their factories declare.
+expect_modules_load() {  # host, alpha's folder, beta's folder
+  local output
+  output=$("$1" "$2/alpha.so" alpha_Echo && "$1" "$3/beta.so" beta_Shout) ||
+    fail "host failed: $output"
+  grep -q "^alpha_Echo: impl=alpha::Echo services=\[alpha::IEcho\]" <<<"$output" &&
+    grep -q "^beta_Shout: impl=beta::Shout services=\[beta::IShout\]" <<<"$output" ||
+    fail "host printed: $output"
+}
