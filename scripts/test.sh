@@ -14,6 +14,8 @@ part() {
   echo "==== $title: $((SECONDS - start)) s"
 }
 part "packages" bash scripts/install-packages.sh $(cat scripts/build-packages.txt scripts/test-packages.txt)
+# The schema test runs the editors' JSON language service under Node.js.
+command -v npm > /dev/null || bash scripts/install-packages.sh nodejs npm
 
 suite() {  # build directory, extra cmake arguments
   local build=$1
