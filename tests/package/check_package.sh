@@ -3,9 +3,8 @@
 # module author would, with each generator: the example module builds and
 # loads; a project of two modules (in subdirectories, under a path with a
 # space) regenerates and recompiles exactly what each edit calls for; a
-# toolchain file or an emulator runs ferrox when cross-compiling. Then an
-# install and a package from a /usr build, whose library directory is
-# multiarch, are checked with pkg-config and dpkg.
+# toolchain file or an emulator runs ferrox when cross-compiling. Then a
+# Meson project does the same through pkg-config.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
@@ -22,6 +21,7 @@ for file in bin/ferrox lib/libquillet.so lib/libquillet.so.1 lib/libquillet.so.1
     include/tavorin/logservice/LogService.hpp lib/cmake/ferrox/ferroxConfig.cmake \
     lib/cmake/ferrox/ferroxConfigVersion.cmake lib/cmake/ferrox/ferroxTargets.cmake \
     lib/cmake/ferrox/FerroxAddFactories.cmake lib/pkgconfig/quillet.pc \
+    lib/cmake/ferrox/quilletTargets.cmake lib/pkgconfig/ferrox.pc \
     share/man/man1/ferrox.1 share/ferrox/ferrox-manifest-v1.schema.json; do
   [ -e "$prefix/$file" ] || fail "installed tree lacks $file"
 done
@@ -36,6 +36,8 @@ check_pkg_config() {
   [ "$lib" = "-lquillet" ] || fail "pkg-config gives '$flags'"
 }
 check_pkg_config "$prefix" lib
+tool=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --variable=ferrox ferrox)
+[ "$(realpath "$tool")" = "$prefix/bin/ferrox" ] || fail "ferrox.pc names '$tool'"
 
 configure_against_prefix() {  # as configure
   configure "$@" -DCMAKE_PREFIX_PATH="$prefix"
@@ -120,20 +122,33 @@ EOF
   done
 done
 
-echo "== install and package from a /usr build"
-cmake -S "$source" -B "$work/usr" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DFERROX_BUILD_TESTS=OFF > /dev/null
-cmake --build "$work/usr" -j2 > /dev/null
-multiarch=$(awk -F= '$1 == "CMAKE_INSTALL_LIBDIR:PATH" {print $2}' "$work/usr/CMakeCache.txt")
-[ "$multiarch" = "lib/$(gcc -print-multiarch)" ] || fail "a /usr build installs into '$multiarch'"
-cmake --install "$work/usr" --prefix "$work/multi" > /dev/null
-check_pkg_config "$work/multi" "$multiarch"
-(cd "$work" && cpack -G DEB --config "$work/usr/CPackConfig.cmake" -B "$work/deb" > /dev/null)
-deb=$(ls "$work"/deb/*.deb)
-contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/ferrox "./usr/$multiarch/libquillet.so.1.0.0" \
-    "./usr/$multiarch/cmake/ferrox/ferroxConfig.cmake" "./usr/$multiarch/pkgconfig/quillet.pc" \
-    ./usr/share/man/man1/ferrox.1; do
-  grep -q " $file" <<<"$contents" || fail "package lacks $file"
-done
+echo "== Meson"
+# The same modules and host, with Meson, finding ferrox and quillet through
+# pkg-config in the moved prefix.
+msrc="$work/meson src"
+mbin="$work/meson build"
+cp -r "$source/tests/package/consumer" "$msrc"
+cp "$source/tests/package/meson/meson.build" "$source/tests/package/meson/meson_options.txt" "$msrc"
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+meson setup "$mbin" "$msrc" -Dtavorin_include_dir="$framework" > "$work/meson.log" 2>&1 ||
+  fail "meson setup: $(cat "$work/meson.log")"
+mbuild() { meson compile -C "$mbin" 2>&1; }
+# What a Meson build generated.
+mgenerated() { sed -n 's/.*Generating \([a-z]*\)_factories.*/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
+log=$(mbuild) || fail "meson first build: $log"
+[ "$(mgenerated "$log")" = "alpha beta" ] || fail "meson first build: $log"
+expect_modules_load "$mbin/host" "$mbin" "$mbin"
+log=$(mbuild) || fail "meson second build: $log"
+grep -q "ninja: no work to do" <<<"$log" || fail "meson second build did work: $log"
+sleep 1
+sed -i 's/"alpha::IEcho"]/"alpha::IEcho", "alpha::ILog"]/' "$msrc/alpha/module.manifest.json"
+log=$(mbuild) || fail "meson build after an edit: $log"
+[ "$(mgenerated "$log")" = "alpha" ] || fail "meson build after alpha's edit: $log"
+"$mbin/host" "$mbin/alpha.so" alpha_Echo | grep -q 'services=\[alpha::IEcho,alpha::ILog\]' ||
+  fail "alpha was not rebuilt with its new interface"
+sleep 1
+sed -i 's/"alpha::Echo"/""/' "$msrc/alpha/module.manifest.json"
+if log=$(mbuild); then fail "meson build of a bad manifest succeeded: $log"; fi
+grep -q "Invalid value for the name 'implementation-class'. Expected non-empty string" <<<"$log" ||
+  fail "meson build of a bad manifest: $log"
 echo "package check passed"

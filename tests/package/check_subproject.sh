@@ -16,9 +16,7 @@ framework=$source/tests/support/framework
 
 # The tree as it stands, committed and tagged as a release would be.
 repo="$work/ferrox repo"
-mkdir -p "$repo"
-(cd "$source" && git ls-files -co --exclude-standard -z | xargs -0 -I{} sh -c \
-  '[ -f "$1" ] && cp --parents "$1" "$2" || true' _ {} "$repo")
+copy_tree "$source" "$repo"
 git -C "$repo" init -q
 git -C "$repo" add -A
 git -C "$repo" -c user.name=ferrox -c user.email=ferrox@example.invalid commit -qm tree

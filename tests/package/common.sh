@@ -26,3 +26,11 @@ expect_modules_load() {  # host, alpha's folder, beta's folder
     grep -q "^beta_Shout: impl=beta::Shout services=\[beta::IShout\]" <<<"$output" ||
     fail "host printed: $output"
 }
+
+# Copies the tree as it stands, what git tracks and what it would add, as a
+# clean checkout of it would be.
+copy_tree() {  # source, destination
+  mkdir -p "$2"
+  (cd "$1" && git ls-files -co --exclude-standard -z | xargs -0 -I{} sh -c \
+    '[ -f "$1" ] && cp --parents "$1" "$2" || true' _ {} "$2")
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# check_debian.sh <source>: builds the Debian packages from a clean copy of
+# the tree with dpkg-buildpackage, checks them with lintian (no error, no
+# warning), installs them, and uses them as a module author on Debian would:
+# the consumer project builds against the system packages alone and its host
+# loads the modules; pkg-config names the system directories. The packages
+# are removed again at the end. Needs root, as installing packages does.
+set -euo pipefail
+source=$(cd "$1" && pwd)
+work=$(mktemp -d)
+framework=$source/tests/support/framework
+. "$source/tests/package/common.sh"
+packages=(ferrox libquillet1 libquillet-dev)
+
+for package in "${packages[@]}"; do
+  if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+    fail "$package is installed already; this check installs and removes it"
+  fi
+done
+cleanup() {
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" > /dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+copy_tree "$source" "$work/ferrox"
+(cd "$work/ferrox" && dpkg-buildpackage -us -uc -b) > "$work/build.log" 2>&1 ||
+  fail "dpkg-buildpackage: $(tail -n 40 "$work/build.log")"
+echo "== lintian"
+lintian --display-info --fail-on error,warning "$work"/ferrox_*.changes | tee "$work/lintian.log" ||
+  fail "lintian found errors or warnings"
+
+echo "== installed"
+(cd "$work" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+  ./ferrox_*.deb ./libquillet1_*.deb ./libquillet-dev_*.deb) > "$work/install.log" 2>&1 ||
+  fail "install: $(cat "$work/install.log")"
+for package in "${packages[@]}"; do
+  echo "$package: $(dpkg -L "$package" | while read -r f; do [ -d "$f" ] || echo "$f"; done | xargs)"
+done
+flags=$(pkg-config --cflags --libs quillet | xargs)  # without its trailing space
+[ "$flags" = "-lquillet" ] || fail "pkg-config gives '$flags'"
+tool=$(pkg-config --variable=ferrox ferrox)
+[ "$tool" = /usr/bin/ferrox ] || fail "ferrox.pc names '$tool'"
+
+src="$work/consumer"
+cp -r "$source/tests/package/consumer" "$src"
+configure "$src" "$src/build" Ninja
+log=$(cmake --build "$src/build" -j2 2>&1) || fail "consumer build: $log"
+expect_modules_load "$src/build/host" "$src/build/alpha" "$src/build/beta"
+echo "Debian package check passed"
