@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs the whole test suite: a build with
 # warnings as errors (with valgrind and the package checks), the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the Debian packages
+# (built, checked by lintian, installed, used and removed), a configure
+# against a JsonCpp without exceptions, the Windows build
 # under Wine, the suite with clang and libc++, and a bounded run of each fuzz
 # target (FUZZ_SECONDS, default 60). Each part says how long it took.
 set -euo pipefail
@@ -26,6 +28,8 @@ suite() {  # build directory, extra cmake arguments
 }
 part "GCC and libstdc++" suite build/test
 part "sanitizers" suite build/sanitize -DFERROX_SANITIZE=ON
+part "Debian packages" bash tests/package/check_debian.sh .
+part "JsonCpp without exceptions" bash tests/package/check_jsoncpp_exceptions.sh
 part "Windows under Wine" bash scripts/test-windows.sh
 part "clang and libc++" bash scripts/test-libcxx.sh
 part "fuzzing" bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

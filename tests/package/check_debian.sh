@@ -4,13 +4,15 @@
 # warning), installs them, and uses them as a module author on Debian would:
 # the consumer project builds against the system packages alone and its host
 # loads the modules; pkg-config names the system directories. The packages
-# are removed again at the end. Needs root, as installing packages does.
+# are removed again at the end. Installing takes root, or sudo.
 set -euo pipefail
 source=$(cd "$1" && pwd)
 work=$(mktemp -d)
 framework=$source/tests/support/framework
 . "$source/tests/package/common.sh"
 packages=(ferrox libquillet1 libquillet-dev)
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
 
 for package in "${packages[@]}"; do
   if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
@@ -18,7 +20,7 @@ for package in "${packages[@]}"; do
   fi
 done
 cleanup() {
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" > /dev/null 2>&1 || true
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" > /dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,7 +33,7 @@ lintian --display-info --fail-on error,warning "$work"/ferrox_*.changes | tee "$
   fail "lintian found errors or warnings"
 
 echo "== installed"
-(cd "$work" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+(cd "$work" && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
   ./ferrox_*.deb ./libquillet1_*.deb ./libquillet-dev_*.deb) > "$work/install.log" 2>&1 ||
   fail "install: $(cat "$work/install.log")"
 for package in "${packages[@]}"; do
