@@ -29,9 +29,15 @@
 # have no earlier declaration (its exported functions have none); the
 # target's own sources keep every warning it asks for.
 #
-# When cross-compiling, set FERROX_EXECUTABLE to a ferrox for the build host
-# (a toolchain file may do so), or set CMAKE_CROSSCOMPILING_EMULATOR to run
-# the installed one.
+# With CMake 3.31 or later the generation command is marked CODEGEN, so
+# `cmake --build <dir> --target codegen` writes every module's factories
+# (building an in-tree ferrox first) and compiles nothing else.
+#
+# When cross-compiling, FERROX_EXECUTABLE names a ferrox for the build host
+# (a toolchain file may set it). Without it, CMAKE_CROSSCOMPILING_EMULATOR
+# runs the target's ferrox, and without an emulator a `ferrox` is looked up
+# on the build host (CMAKE_PROGRAM_PATH, CMAKE_PREFIX_PATH, PATH), never
+# under the target's root path.
 
 # A plain variable of that name, as a toolchain file sets it, must win over
 # the cache entry; with policy CMP0126 OLD a cache set() would remove it.
@@ -39,6 +45,12 @@ if(NOT DEFINED FERROX_EXECUTABLE)
   set(FERROX_EXECUTABLE "" CACHE FILEPATH
     "ferrox to run at build time; set it to a host build when cross-compiling")
 endif()
+
+# The function keeps the policies it is tested with, whatever the including
+# project's cmake_minimum_required says: a function runs under the policies
+# in force where it was defined.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.16...4.3)
 
 function(ferrox_add_factories target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MANIFEST;OUTPUT;OUTPUT_VARIABLE" "HEADERS;DEPENDS")
@@ -69,8 +81,19 @@ function(ferrox_add_factories target)
     set(command "${FERROX_EXECUTABLE}")
     set(executable "${FERROX_EXECUTABLE}")
   elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    message(FATAL_ERROR
-      "ferrox_add_factories: cross-compiling; set FERROX_EXECUTABLE to a ferrox for the host")
+    # Package managers that split build and host put host tools on PATH or
+    # CMAKE_PROGRAM_PATH; the target's root path holds target binaries.
+    find_program(FERROX_HOST_EXECUTABLE ferrox NO_CMAKE_FIND_ROOT_PATH
+      DOC "ferrox of the build host, found when cross-compiling")
+    if(NOT FERROX_HOST_EXECUTABLE)
+      set(path "$ENV{PATH}")
+      message(FATAL_ERROR "ferrox_add_factories: cross-compiling, and no ferrox for the "
+        "build host was found in CMAKE_PROGRAM_PATH (${CMAKE_PROGRAM_PATH}), the bin folders "
+        "of CMAKE_PREFIX_PATH (${CMAKE_PREFIX_PATH}) or PATH (${path}). Set FERROX_EXECUTABLE "
+        "to a ferrox for the build host, or CMAKE_CROSSCOMPILING_EMULATOR to run the target's.")
+    endif()
+    set(command "${FERROX_HOST_EXECUTABLE}")
+    set(executable "${FERROX_HOST_EXECUTABLE}")
   else()
     set(executable "$<TARGET_FILE:ferrox::ferrox>")
     # A ferrox built in this tree by a multi-config generator names one path
@@ -91,6 +114,10 @@ function(ferrox_add_factories target)
   # failed run stops the chain before the stamp, so the next build retries.
   set(side "${output}.new")
   set(stamp "${output}.stamp")
+  set(codegen "")
+  if(POLICY CMP0171)
+    set(codegen CODEGEN)
+  endif()
   add_custom_command(OUTPUT "${stamp}"
     BYPRODUCTS "${output}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${output_dir}"
@@ -100,7 +127,7 @@ function(ferrox_add_factories target)
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
     DEPENDS "${manifest}" "${executable}" ${depends}
     COMMENT "Generating component factories of ${target}"
-    VERBATIM COMMAND_EXPAND_LISTS)
+    VERBATIM COMMAND_EXPAND_LISTS ${codegen})
   target_sources(${target} PRIVATE "${output}" "${stamp}")
   set_property(SOURCE "${output}" APPEND PROPERTY INCLUDE_DIRECTORIES "${CMAKE_CURRENT_SOURCE_DIR}")
   # The exported functions are declared nowhere else, by design; a module
@@ -112,3 +139,5 @@ function(ferrox_add_factories target)
     set(${ARG_OUTPUT_VARIABLE} "${output}" PARENT_SCOPE)
   endif()
 endfunction()
+
+cmake_policy(POP)

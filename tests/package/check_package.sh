@@ -3,7 +3,8 @@
 # module author would, with each generator: the example module builds and
 # loads; a project of two modules (in subdirectories, under a path with a
 # space) regenerates and recompiles exactly what each edit calls for; a
-# toolchain file or an emulator runs ferrox when cross-compiling. Then a
+# toolchain file or an emulator runs ferrox when cross-compiling, and
+# without either the build host's ferrox is found. Then a
 # Meson project does the same through pkg-config.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -120,6 +121,41 @@ EOF
     log=$(cmake --build "$bin-cross" -j2 2>&1) || fail "cross build with $setting: $log"
     [ "$(wc -l < "$work/ran.log")" -eq 2 ] || fail "$setting: ferrox did not run through it"
   done
+
+  # Neither set: the build host's ferrox is found where a package manager
+  # puts host tools (CMAKE_PROGRAM_PATH, PATH), never the target's one in
+  # the root path, which here is the installed prefix.
+  mkdir -p "$work/host-bin"
+  cp "$work/host-ferrox" "$work/host-bin/ferrox"
+  cross() {  # title, toolchain lines, environment...
+    local title=$1 lines=$2
+    shift 2
+    cat > "$work/toolchain.cmake" <<TOOLCHAIN
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_FIND_ROOT_PATH "$prefix")
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+$lines
+TOOLCHAIN
+    rm -rf "$bin-cross" "$work/ran.log"
+    env "$@" cmake -S "$src" -B "$bin-cross" -G "$generator" -DTAVORIN_INCLUDE_DIR="$framework" \
+      -DCMAKE_PREFIX_PATH=/ -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" > "$work/configure.log" 2>&1
+  }
+  for way in "CMAKE_PROGRAM_PATH|set(CMAKE_PROGRAM_PATH \"$work/host-bin\")|" \
+      "PATH||PATH=$work/host-bin:$PATH"; do
+    IFS='|' read -r title lines environment <<<"$way"
+    cross "$title" "$lines" $environment || fail "cross configure, ferrox on $title: $(cat "$work/configure.log")"
+    log=$(cmake --build "$bin-cross" -j2 2>&1) || fail "cross build, ferrox on $title: $log"
+    [ "$(wc -l < "$work/ran.log")" -eq 2 ] || fail "cross build did not run the host's ferrox on $title"
+  done
+  # Found nowhere: the message says where it looked. (A ferrox installed on
+  # this machine's own PATH would be found, rightly.)
+  if ! command -v ferrox > /dev/null; then
+    if cross nowhere ""; then fail "cross configure without a host ferrox succeeded"; fi
+    # CMake wraps the message's lines.
+    tr -s ' \n' '  ' < "$work/configure.log" |
+      grep -q "no ferrox for the build host was found in CMAKE_PROGRAM_PATH (), the bin folders of CMAKE_PREFIX_PATH (/) or PATH" ||
+      fail "cross configure without a host ferrox: $(cat "$work/configure.log")"
+  fi
 done
 
 echo "== Meson"

@@ -11,9 +11,14 @@ expect_work() {  # title, build log, generated modules, compiled objects
   [ "$(compiled "$2")" = "$4" ] || fail "$1: compiled '$(compiled "$2")', not '$4': $2"
 }
 
+# Configure as strict CI does: any diagnostic of CMake's (a warning, a
+# deprecation, an error) fails the check, whichever CMake runs.
 configure() {  # source, binary dir, generator, extra arguments
-  cmake -S "$1" -B "$2" -G "$3" -DTAVORIN_INCLUDE_DIR="$framework" "${@:4}" \
+  cmake -S "$1" -B "$2" -G "$3" -DTAVORIN_INCLUDE_DIR="$framework" \
+    -Wdev -Werror=dev --warn-uninitialized "${@:4}" \
     > "$work/configure.log" 2>&1 || fail "configure of $1: $(cat "$work/configure.log")"
+  ! grep -qE "^CMake (Deprecation )?(Warning|Error)" "$work/configure.log" ||
+    fail "configure of $1 gave a diagnostic: $(cat "$work/configure.log")"
 }
 
 # The consumer's host loads each of its modules (in dir) and builds what

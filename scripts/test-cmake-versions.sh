@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs ferrox's CMake checks with Kitware's CMake builds (the versions
+# tests/cmake-versions pins) beside Debian's: the project's own configure
+# with no diagnostic, then the installed package, the subproject, Meson and
+# codegen checks, each under that CMake.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools=$PWD/build/cmake-versions
+mkdir -p "$tools"
+cp tests/cmake-versions/package.json tests/cmake-versions/package-lock.json "$tools/"
+npm ci --prefix "$tools" --no-audit --no-fund --loglevel=error
+for dir in "$tools"/node_modules/cmake-*; do
+  version=${dir##*/cmake-}
+  # npm links the programs of one package of a name only.
+  chmod +x "$dir"/bin/*
+  (
+    export PATH=$dir/bin:$PATH
+    [ "$(cmake --version | head -1)" = "cmake version $version" ] ||
+      { echo "FAIL: $dir runs $(cmake --version | head -1)"; exit 1; }
+    echo "== CMake $version"
+    build=build/cmake-$version
+    rm -rf "$build"
+    bash scripts/strict-configure.sh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DFERROX_WERROR=ON > "$build.configure.log" || { cat "$build.configure.log"; exit 1; }
+    # What the package checks use; the unit tests ran with Debian's CMake.
+    cmake --build "$build" -j2 --target ferrox quillet
+    ctest --test-dir "$build" -L package --output-on-failure
+  )
+done
