@@ -30,11 +30,41 @@ std::size_t EstimateLength(const std::vector<std::string>& headers,
 
 FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerList,
                                                std::vector<ComponentSpec> componentList)
-    : headers(std::move(headerList)), components(std::move(componentList)) {
-  text.reserve(EstimateLength(headers, components));
-  AdviseLargeBuffer(text.data(), text.capacity());
+    : FactorySourceGenerator(std::move(headerList), std::move(componentList), nullptr, 0) {}
+
+FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerList,
+                                               std::vector<ComponentSpec> componentList,
+                                               const Sink* textSink, std::size_t size)
+    : headers(std::move(headerList)),
+      components(std::move(componentList)),
+      sink(textSink),
+      pieceSize(size) {
+  if (sink != nullptr) {
+    // A piece overshoots its size by at most the line that fills it.
+    text.reserve(pieceSize + 4096);
+  } else {
+    text.reserve(EstimateLength(headers, components));
+    AdviseLargeBuffer(text.data(), text.capacity());
+  }
   WritePrologue();
   WriteFactoryFunctions();
+  if (sink != nullptr && !text.empty()) (*sink)(text);
+}
+
+void FactorySourceGenerator::Stream(std::vector<std::string> headers,
+                                    std::vector<ComponentSpec> components, const Sink& sink,
+                                    std::size_t pieceSize) {
+  FactorySourceGenerator(std::move(headers), std::move(components), &sink, pieceSize);
+}
+
+// Only at a line's end: a binder statement is filled in place, so a piece
+// must not end inside one.
+void FactorySourceGenerator::EndLine() {
+  text += fixed_text::kLineFeed;
+  if (sink != nullptr && text.size() >= pieceSize) {
+    (*sink)(text);
+    text.clear();
+  }
 }
 
 std::string FactorySourceGenerator::GetSource() const { return text; }
@@ -63,7 +93,7 @@ void FactorySourceGenerator::WritePrologue() {
   Write(kIncludeBlock);
   for (const std::string& header : headers) {
     WriteFilled(kIncludeLine, header);
-    Write(kLineFeed);
+    EndLine();
   }
   Write(kAliasBlock);
 }
@@ -80,11 +110,11 @@ void FactorySourceGenerator::WriteFactoryFunction(const ComponentSpec& component
   // The same identifier ends both function names.
   const std::string id = MakeComponentId(component);
   WriteFilled(kFactoryHead, id);
-  Write(kLineFeed);
+  EndLine();
 
   if (hasReferences) {
     WriteFilled(kBinderVector, implementation);
-    Write(kLineFeed);
+    EndLine();
     for (const ReferenceSpec& reference : component.references) {
       // Filled as a whole, so a "{0}" from the reference's names is filled
       // too. The statement is filled where it stands, at the end of the text.
@@ -93,7 +123,7 @@ void FactorySourceGenerator::WriteFactoryFunction(const ComponentSpec& component
       Write(MakeBinderExpression(reference));
       Write(kBinderStatementClosing);
       ReplacePlaceholder(text, 0, implementation, statementStart);
-      Write(kLineFeed);
+      EndLine();
     }
   }
 
@@ -112,10 +142,10 @@ void FactorySourceGenerator::WriteFactoryFunction(const ComponentSpec& component
   } else {
     Write(kCreationEndWithoutBinders);
   }
-  Write(kLineFeed);
+  EndLine();
 
   Write(kReturnBlock);
-  Write(kLineFeed);
+  EndLine();
   WriteFilled(kDestroyFunction, id);
-  Write(kLineFeed);
+  EndLine();
 }

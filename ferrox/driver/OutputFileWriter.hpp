@@ -1,7 +1,33 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-// Writes text to path in one piece, byte for byte. On a failure after the
-// open, a regular file is removed so no truncated source looks up to date.
+#include "ferrox/platform/Platform.hpp"
+
+// The output file, written front to back, byte for byte. Opening it raises
+// when it cannot be opened; an existing file is written over in place and
+// cut to length at Finish. On any failure after the open, a write, the cut,
+// the close, or an output abandoned before Finish, a regular file is
+// removed, so no truncated source looks up to date.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Write(std::string_view piece);
+  void Finish();
+
+ private:
+  [[noreturn]] void Fail();
+
+  std::string path;
+  WritableFile file;
+  std::uint64_t length = 0;
+  bool open = true;
+};
+
+// Writes text to path in one piece: an OutputFile written once.
 void WriteOutputFile(const std::string& path, const std::string& text);

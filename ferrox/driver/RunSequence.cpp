@@ -1,5 +1,6 @@
 #include "ferrox/driver/RunSequence.hpp"
 
+#include <string_view>
 #include <utility>
 
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
@@ -14,9 +15,19 @@ void RunGenerator(const std::vector<std::string>& args) {
   std::vector<std::string> headers =
       CollectValues(args, FindOptionValue(args, "--include-headers"));
 
-  std::vector<ComponentSpec> components = ReadManifest(manifestPath);
-  // The output file is opened only once the whole text exists.
+  // The output file is opened only once the manifest is fully read and
+  // checked.
+  ManifestRecords manifest = ReadManifest(manifestPath);
+  if (manifest.plainlyValid) {
+    // Streamed through a bounded buffer: the text is never held whole.
+    OutputFile output(outputPath);
+    FactorySourceGenerator::Stream(std::move(headers), std::move(manifest.components),
+                                   [&output](std::string_view piece) { output.Write(piece); });
+    output.Finish();
+    return;
+  }
+  // The document path builds the whole text first, as it always has.
   const std::string source =
-      FactorySourceGenerator(std::move(headers), std::move(components)).TakeSource();
+      FactorySourceGenerator(std::move(headers), std::move(manifest.components)).TakeSource();
   WriteOutputFile(outputPath, source);
 }

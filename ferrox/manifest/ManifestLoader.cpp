@@ -2,11 +2,9 @@
 
 #include <json/reader.h>
 
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "ferrox/manifest/ManifestMember.hpp"
@@ -51,7 +49,7 @@ Json::Value LoadManifestDocument(std::istream& manifest) {
   return ParseManifestText(ReadWholeStream(manifest));
 }
 
-Json::Value ParseManifestText(const std::string& text) {
+Json::Value ParseManifestText(std::string_view text) {
   Json::Value document;
   Json::CharReaderBuilder builder;
   builder.settings_ = ManifestReaderSettings();
@@ -81,23 +79,23 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
   return parser->ParseComponents(scr.Value());
 }
 
-std::vector<ComponentSpec> ReadManifest(const std::string& path) {
-  // The path is UTF-8 on every system.
-  const std::filesystem::path file = std::filesystem::u8path(path);
-  std::ifstream manifest(file, std::ios::in | std::ios::binary);
-  // A directory opens as a stream and reads as empty; it is no manifest.
-  std::error_code ignored;
-  if (!manifest.is_open() || std::filesystem::is_directory(file, ignored)) {
-    throw std::runtime_error("Failed to open manifest file");
+ManifestRecords ReadManifest(const std::string& path) {
+  // Read once, mapped where the system can: the text is never copied.
+  auto content = std::make_unique<FileContent>(path);
+  switch (content->status()) {
+    case FileContent::Status::kRead:
+      break;
+    case FileContent::Status::kNotOpened:
+      throw std::runtime_error("Failed to open manifest file");
+    case FileContent::Status::kNotRead:
+      throw std::runtime_error("Failed to read manifest file");
   }
-  std::string text = ReadWholeStream(manifest);
-  manifest.close();
   // Most manifests are plainly valid and need no document; the rest, and
   // every error, take the document path.
-  if (std::optional<std::vector<ComponentSpec>> components = ScanValidManifest(text)) {
-    return std::move(*components);
+  if (std::optional<std::vector<ComponentSpec>> components = ScanValidManifest(content->text())) {
+    return ManifestRecords{std::move(*components), true};
   }
-  const Json::Value document = ParseManifestText(text);
-  std::string().swap(text);
-  return ParseManifestDocument(document);
+  const Json::Value document = ParseManifestText(content->text());
+  content.reset();
+  return ManifestRecords{ParseManifestDocument(document), false};
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What differs between the systems ferrox runs on, behind one small
@@ -17,6 +18,30 @@ std::vector<std::string> CommandLineArguments(int argc, char* argv[]);
 // offers it, a large range is backed by large pages, which makes touching
 // fresh memory many times cheaper; elsewhere nothing happens.
 void AdviseLargeBuffer(void* data, std::size_t size);
+
+// The whole of a file, read once and held until destroyed. A regular file
+// is mapped, not copied; anything else (a pipe, a device) is read into one
+// buffer.
+class FileContent {
+ public:
+  enum class Status { kRead, kNotOpened, kNotRead };
+
+  explicit FileContent(const std::string& path);
+  ~FileContent();
+  FileContent(const FileContent&) = delete;
+  FileContent& operator=(const FileContent&) = delete;
+
+  // kNotOpened for a path that names nothing readable or a directory.
+  Status status() const { return status_; }
+  std::string_view text() const { return std::string_view(data_, size_); }
+
+ private:
+  Status status_ = Status::kNotOpened;
+  const char* data_ = "";
+  std::size_t size_ = 0;
+  void* mapping_ = nullptr;
+  std::string buffer_;
+};
 
 // A file opened for writing its bytes exactly as given (binary mode), kept
 // open until CloseFile.

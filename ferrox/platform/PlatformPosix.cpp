@@ -7,6 +7,16 @@
 
 #include "ferrox/platform/Platform.hpp"
 
+namespace {
+
+#ifdef MAP_POPULATE
+constexpr int kPopulate = MAP_POPULATE;
+#else
+constexpr int kPopulate = 0;
+#endif
+
+}  // namespace
+
 std::vector<std::string> CommandLineArguments(int argc, char* argv[]) {
   return std::vector<std::string>(argv, argv + argc);
 }
@@ -28,6 +38,56 @@ void AdviseLargeBuffer(void* data, std::size_t size) {
   (void)data;
   (void)size;
 #endif
+}
+
+FileContent::FileContent(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    return;
+  }
+  status_ = Status::kRead;
+  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+    size_ = static_cast<std::size_t>(status.st_size);
+    // Private and read-only: the text is what the file held when mapped.
+    // Populating up front takes the pages in one call, not one fault each.
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | kPopulate, descriptor, 0);
+    if (mapped != MAP_FAILED) {
+      mapping_ = mapped;
+      data_ = static_cast<const char*>(mapped);
+      ::close(descriptor);
+      return;
+    }
+    buffer_.reserve(size_);
+    size_ = 0;
+  }
+  // Pipes, devices, and a file that could not be mapped: read to the end.
+  for (;;) {
+    if (buffer_.size() == buffer_.capacity()) buffer_.reserve(buffer_.size() * 2 + (1 << 16));
+    const std::size_t room = buffer_.capacity() - buffer_.size();
+    const std::size_t used = buffer_.size();
+    buffer_.resize(used + room);
+    const ssize_t got = ::read(descriptor, &buffer_[used], room);
+    if (got < 0 && errno == EINTR) {
+      buffer_.resize(used);
+      continue;
+    }
+    buffer_.resize(used + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    if (got == 0) break;
+    if (got < 0) {
+      status_ = Status::kNotRead;
+      break;
+    }
+  }
+  ::close(descriptor);
+  data_ = buffer_.data();
+  size_ = buffer_.size();
+}
+
+FileContent::~FileContent() {
+  if (mapping_ != nullptr) ::munmap(mapping_, size_);
 }
 
 WritableFile OpenForWriting(const std::string& path) {

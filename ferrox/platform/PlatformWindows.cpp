@@ -44,6 +44,51 @@ std::vector<std::string> CommandLineArguments(int argc, char* argv[]) {
 
 void AdviseLargeBuffer(void*, std::size_t) {}
 
+FileContent::FileContent(const std::string& path) {
+  // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
+  const HANDLE file = ::CreateFileW(ToWide(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  status_ = Status::kRead;
+  LARGE_INTEGER length{};
+  if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &length) &&
+      length.QuadPart > 0) {
+    const HANDLE section = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    void* view = section != nullptr ? ::MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0) : nullptr;
+    if (section != nullptr) ::CloseHandle(section);  // the view keeps it
+    if (view != nullptr) {
+      mapping_ = view;
+      data_ = static_cast<const char*>(view);
+      size_ = static_cast<std::size_t>(length.QuadPart);
+      ::CloseHandle(file);
+      return;
+    }
+    buffer_.reserve(static_cast<std::size_t>(length.QuadPart));
+  }
+  // Pipes, consoles, and a file that could not be mapped: read to the end.
+  for (;;) {
+    if (buffer_.size() == buffer_.capacity()) buffer_.reserve(buffer_.size() * 2 + (1 << 16));
+    const std::size_t used = buffer_.size();
+    const std::size_t room = buffer_.capacity() - used;
+    const DWORD chunk = room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room);
+    buffer_.resize(used + chunk);
+    DWORD got = 0;
+    const bool read = ::ReadFile(file, &buffer_[used], chunk, &got, nullptr) != 0;
+    buffer_.resize(used + got);
+    // A pipe whose writer has gone reads as its end.
+    if (!read && ::GetLastError() != ERROR_BROKEN_PIPE) status_ = Status::kNotRead;
+    if (!read || got == 0) break;
+  }
+  ::CloseHandle(file);
+  data_ = buffer_.data();
+  size_ = buffer_.size();
+}
+
+FileContent::~FileContent() {
+  if (mapping_ != nullptr) ::UnmapViewOfFile(mapping_);
+}
+
 WritableFile OpenForWriting(const std::string& path) {
   WritableFile file;
   // Binary mode: every line feed stays one byte.

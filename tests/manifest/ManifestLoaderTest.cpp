@@ -125,8 +125,8 @@ TEST(ManifestLoaderTest, CreateManifestParserKnowsOnlyVersionOne) {
 }
 
 TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
-  const auto commented = ReadManifest(kFixtures + "commented.json");
-  const auto plain = ReadManifest(kFixtures + "plain.json");
+  const auto commented = ReadManifest(kFixtures + "commented.json").components;
+  const auto plain = ReadManifest(kFixtures + "plain.json").components;
   ASSERT_EQ(1u, commented.size());
   ASSERT_EQ(1u, plain.size());
   EXPECT_EQ(plain[0].implementationClass, commented[0].implementationClass);
