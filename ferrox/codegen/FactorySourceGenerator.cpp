@@ -28,55 +28,50 @@ std::size_t EstimateLength(const std::vector<std::string>& headers,
 
 }  // namespace
 
-FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerList,
-                                               std::vector<ComponentSpec> componentList)
-    : FactorySourceGenerator(std::move(headerList), std::move(componentList), nullptr, 0) {}
-
-FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerList,
-                                               std::vector<ComponentSpec> componentList,
-                                               const Sink* textSink, std::size_t size)
-    : headers(std::move(headerList)),
-      components(std::move(componentList)),
-      sink(textSink),
-      pieceSize(size) {
-  if (sink != nullptr) {
+FactorySourceWriter::FactorySourceWriter(const std::vector<std::string>& headers, Sink textSink,
+                                         std::size_t size, std::size_t expectedLength)
+    : sink(std::move(textSink)), pieceSize(size) {
+  if (sink) {
     // A piece overshoots its size by at most the line that fills it.
     text.reserve(pieceSize + 4096);
   } else {
-    text.reserve(EstimateLength(headers, components));
+    text.reserve(expectedLength);
     AdviseLargeBuffer(text.data(), text.capacity());
   }
-  WritePrologue();
-  WriteFactoryFunctions();
-  if (sink != nullptr && !text.empty()) (*sink)(text);
+  using namespace fixed_text;
+  Write(kIncludeBlock);
+  for (const std::string& header : headers) {
+    WriteFilled(kIncludeLine, header);
+    EndLine();
+  }
+  Write(kAliasBlock);
 }
 
-void FactorySourceGenerator::Stream(std::vector<std::string> headers,
-                                    std::vector<ComponentSpec> components, const Sink& sink,
-                                    std::size_t pieceSize) {
-  FactorySourceGenerator(std::move(headers), std::move(components), &sink, pieceSize);
-}
-
-// Only at a line's end: a binder statement is filled in place, so a piece
-// must not end inside one.
-void FactorySourceGenerator::EndLine() {
-  text += fixed_text::kLineFeed;
-  if (sink != nullptr && text.size() >= pieceSize) {
-    (*sink)(text);
+void FactorySourceWriter::Finish() {
+  if (sink && !text.empty()) {
+    sink(text);
     text.clear();
   }
 }
 
-std::string FactorySourceGenerator::GetSource() const { return text; }
+std::string FactorySourceWriter::TakeText() && { return std::move(text); }
 
-std::string FactorySourceGenerator::TakeSource() && { return std::move(text); }
+// Only at a line's end: a binder statement is filled in place, so a piece
+// must not end inside one.
+void FactorySourceWriter::EndLine() {
+  text += fixed_text::kLineFeed;
+  if (sink && text.size() >= pieceSize) {
+    sink(text);
+    text.clear();
+  }
+}
 
-void FactorySourceGenerator::Write(std::string_view piece) { text += piece; }
+void FactorySourceWriter::Write(std::string_view piece) { text += piece; }
 
 // Appends FillTemplate(templateText, value) without building it apart: the
 // template's own "{0}"s take the value and nothing inserted is scanned again,
 // so the appended text is the same.
-void FactorySourceGenerator::WriteFilled(std::string_view templateText, std::string_view value) {
+void FactorySourceWriter::WriteFilled(std::string_view templateText, std::string_view value) {
   constexpr std::string_view kPlaceholder = "{0}";
   std::size_t from = 0;
   for (std::size_t at = templateText.find(kPlaceholder); at != std::string_view::npos;
@@ -88,21 +83,7 @@ void FactorySourceGenerator::WriteFilled(std::string_view templateText, std::str
   text += templateText.substr(from);
 }
 
-void FactorySourceGenerator::WritePrologue() {
-  using namespace fixed_text;
-  Write(kIncludeBlock);
-  for (const std::string& header : headers) {
-    WriteFilled(kIncludeLine, header);
-    EndLine();
-  }
-  Write(kAliasBlock);
-}
-
-void FactorySourceGenerator::WriteFactoryFunctions() {
-  for (const ComponentSpec& component : components) WriteFactoryFunction(component);
-}
-
-void FactorySourceGenerator::WriteFactoryFunction(const ComponentSpec& component) {
+void FactorySourceWriter::Add(const ComponentSpec& component) {
   using namespace fixed_text;
   const std::string& implementation = component.implementationClass;
   const bool hasReferences = !component.references.empty();
@@ -149,3 +130,15 @@ void FactorySourceGenerator::WriteFactoryFunction(const ComponentSpec& component
   WriteFilled(kDestroyFunction, id);
   EndLine();
 }
+
+FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerList,
+                                               std::vector<ComponentSpec> componentList)
+    : headers(std::move(headerList)), components(std::move(componentList)) {
+  FactorySourceWriter writer(headers, nullptr, 0, EstimateLength(headers, components));
+  for (const ComponentSpec& component : components) writer.Add(component);
+  text = std::move(writer).TakeText();
+}
+
+std::string FactorySourceGenerator::GetSource() const { return text; }
+
+std::string FactorySourceGenerator::TakeSource() && { return std::move(text); }

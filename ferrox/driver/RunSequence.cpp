@@ -15,14 +15,15 @@ void RunGenerator(const std::vector<std::string>& args) {
   std::vector<std::string> headers =
       CollectValues(args, FindOptionValue(args, "--include-headers"));
 
-  // The output file is opened only once the manifest is fully read and
-  // checked.
-  ManifestRecords manifest = ReadManifest(manifestPath);
-  if (manifest.plainlyValid) {
-    // Streamed through a bounded buffer: the text is never held whole.
+  // The manifest is checked whole before the output file is opened.
+  ManifestRead manifest = ReadManifest(manifestPath);
+  if (manifest.plain) {
+    // Each record is rendered as it is built and the text streamed through
+    // a bounded buffer: neither is ever held whole.
     OutputFile output(outputPath);
-    FactorySourceGenerator::Stream(std::move(headers), std::move(manifest.components),
-                                   [&output](std::string_view piece) { output.Write(piece); });
+    FactorySourceWriter writer(headers, [&output](std::string_view piece) { output.Write(piece); });
+    ReadPlainManifest(*manifest.plain, [&writer](ComponentSpec&& component) { writer.Add(component); });
+    writer.Finish();
     output.Finish();
     return;
   }

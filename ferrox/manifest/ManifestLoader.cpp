@@ -8,8 +8,6 @@
 #include <utility>
 
 #include "ferrox/manifest/ManifestMember.hpp"
-#include "ferrox/manifest/ValidManifestScanner.hpp"
-#include "ferrox/platform/Platform.hpp"
 
 namespace {
 
@@ -79,10 +77,11 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
   return parser->ParseComponents(scr.Value());
 }
 
-ManifestRecords ReadManifest(const std::string& path) {
+ManifestRead ReadManifest(const std::string& path) {
+  ManifestRead manifest;
   // Read once, mapped where the system can: the text is never copied.
-  auto content = std::make_unique<FileContent>(path);
-  switch (content->status()) {
+  manifest.content = std::make_unique<FileContent>(path);
+  switch (manifest.content->status()) {
     case FileContent::Status::kRead:
       break;
     case FileContent::Status::kNotOpened:
@@ -92,10 +91,10 @@ ManifestRecords ReadManifest(const std::string& path) {
   }
   // Most manifests are plainly valid and need no document; the rest, and
   // every error, take the document path.
-  if (std::optional<std::vector<ComponentSpec>> components = ScanValidManifest(content->text())) {
-    return ManifestRecords{std::move(*components), true};
-  }
-  const Json::Value document = ParseManifestText(content->text());
-  content.reset();
-  return ManifestRecords{ParseManifestDocument(document), false};
+  manifest.plain = CheckPlainManifest(manifest.content->text());
+  if (manifest.plain) return manifest;
+  const Json::Value document = ParseManifestText(manifest.content->text());
+  manifest.content.reset();
+  manifest.components = ParseManifestDocument(document);
+  return manifest;
 }

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ferrox/manifest/ComponentRecords.hpp"
 #include "ferrox/manifest/ManifestParser.hpp"
+#include "ferrox/manifest/ValidManifestScanner.hpp"
+#include "ferrox/platform/Platform.hpp"
 
 // The reader settings every manifest is parsed with.
 Json::Value ManifestReaderSettings();
@@ -24,13 +27,18 @@ std::unique_ptr<ManifestParser> CreateManifestParser(std::uint32_t version);
 // Checks "scr" and "version", then lets the version's parser read the rest.
 std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document);
 
-// The records of a manifest, and which reader gave them.
-struct ManifestRecords {
+// A manifest read from its file and checked, in one of two forms.
+struct ManifestRead {
+  // The file's text, while plain refers to it.
+  std::unique_ptr<FileContent> content;
+  // Plainly valid: its records are still to be built, one at a time, by
+  // ReadPlainManifest.
+  std::optional<PlainManifest> plain;
+  // Otherwise the records the document path read.
   std::vector<ComponentSpec> components;
-  // Read by the quick reader, without a document; the records are the same.
-  bool plainlyValid = false;
 };
 
-// Opens, loads and parses the manifest at the path; a plainly valid one is
-// read without a document, to the same records.
-ManifestRecords ReadManifest(const std::string& path);
+// Opens and loads the manifest at the path, and checks it whole: a plainly
+// valid one is left for the quick reader, any other is parsed through a
+// document to its records, or raises the manifest's message.
+ManifestRead ReadManifest(const std::string& path);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <utility>
 
 #include "ferrox/manifest/ManifestChoices.hpp"
 
@@ -20,21 +22,24 @@ constexpr std::size_t kMaxStringLength = std::size_t{1} << 30;
 using std::string_view_literals::operator""sv;
 
 // One walk over the text. Every member returns false for "not sure", never
-// raising. Without records it only checks, noting the length of each list of
-// the records; with records it builds them, reserving the lengths noted, so
+// raising. Without a consumer it only checks, noting the number of
+// components and the length of each list within them; with one it builds
+// each component's record, reserving the lengths noted, and hands it on, so
 // both walks must meet the lists in the same order.
 class Scanner {
  public:
   Scanner(std::string_view text, std::vector<std::uint32_t>& listLengths)
       : p(text.data()), end(text.data() + text.size()), listLengths(listLengths) {}
 
-  bool Manifest(std::vector<ComponentSpec>* components) {
-    building = components != nullptr;
+  bool Manifest(const ComponentConsumer* consumer, std::size_t* componentCount) {
+    building = consumer != nullptr;
+    each = consumer;
+    count = componentCount;
     bool haveScr = false;
     const bool read = Object(0, [&](std::string_view key) {
       if (key != "scr"sv) return Value(1);
       haveScr = true;
-      return Scr(components);
+      return Scr();
     });
     SkipSpace();
     return read && haveScr && p == end;
@@ -188,13 +193,17 @@ class Scanner {
   bool Choice(const std::array<const char*, N>& choices, std::string_view* value) {
     if (At('n')) return Word("null"sv);
     if (!NonEmptyString(value)) return false;
+    // Most are written as listed; the exact match is the cheap test.
+    for (const char* choice : choices) {
+      if (*value == choice) return true;
+    }
     for (const char* choice : choices) {
       if (MatchesIgnoringCase(*value, choice)) return true;
     }
     return false;
   }
 
-  bool Scr(std::vector<ComponentSpec>* components) {
+  bool Scr() {
     bool haveVersion = false;
     bool haveComponents = false;
     const bool read = Object(1, [&](std::string_view key) {
@@ -205,9 +214,16 @@ class Scanner {
       }
       if (key != "components"sv) return Value(2);
       haveComponents = true;
-      return NonEmptyArray(
-          [&](std::size_t n) { components->reserve(n); },
-          [&] { return Component(building ? &components->emplace_back() : nullptr); });
+      return NonEmptyArray([](std::size_t) {}, [&] {
+        if (!building) {
+          ++*count;
+          return Component(nullptr);
+        }
+        ComponentSpec record;
+        if (!Component(&record)) return false;
+        (*each)(std::move(record));
+        return true;
+      });
     });
     return read && haveVersion && haveComponents;
   }
@@ -291,18 +307,40 @@ class Scanner {
   const char* p;
   const char* const end;
   bool building = false;
+  const ComponentConsumer* each = nullptr;
+  std::size_t* count = nullptr;
   std::vector<std::uint32_t>& listLengths;
   std::size_t lengthsRead = 0;
 };
 
 }  // namespace
 
+std::optional<PlainManifest> CheckPlainManifest(std::string_view text) {
+  PlainManifest manifest;
+  manifest.text = text;
+  if (!Scanner(text, manifest.listLengths).Manifest(nullptr, &manifest.componentCount)) {
+    return std::nullopt;
+  }
+  return manifest;
+}
+
+void ReadPlainManifest(const PlainManifest& manifest, const ComponentConsumer& each) {
+  std::vector<std::uint32_t> listLengths = manifest.listLengths;
+  // The same walk over the same text as the check, which it passed.
+  if (!Scanner(manifest.text, listLengths).Manifest(&each, nullptr)) {
+    throw std::logic_error("the quick reader's walks disagree");
+  }
+}
+
 std::optional<std::vector<ComponentSpec>> ScanValidManifest(std::string_view text) {
   // Checking first and building after keeps a manifest that turns out
   // unusual near its end from paying for records it then throws away.
-  std::vector<std::uint32_t> listLengths;
-  if (!Scanner(text, listLengths).Manifest(nullptr)) return std::nullopt;
+  const std::optional<PlainManifest> manifest = CheckPlainManifest(text);
+  if (!manifest) return std::nullopt;
   std::vector<ComponentSpec> components;
-  if (!Scanner(text, listLengths).Manifest(&components)) return std::nullopt;
+  components.reserve(manifest->componentCount);
+  ReadPlainManifest(*manifest, [&](ComponentSpec&& component) {
+    components.push_back(std::move(component));
+  });
   return components;
 }

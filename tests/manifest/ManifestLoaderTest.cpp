@@ -125,8 +125,15 @@ TEST(ManifestLoaderTest, CreateManifestParserKnowsOnlyVersionOne) {
 }
 
 TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
-  const auto commented = ReadManifest(kFixtures + "commented.json").components;
-  const auto plain = ReadManifest(kFixtures + "plain.json").components;
+  ManifestRead commentedRead = ReadManifest(kFixtures + "commented.json");
+  ManifestRead plainRead = ReadManifest(kFixtures + "plain.json");
+  // A comment sends a manifest down the document path.
+  ASSERT_FALSE(commentedRead.plain);
+  ASSERT_TRUE(plainRead.plain);
+  const std::vector<ComponentSpec> commented = std::move(commentedRead.components);
+  std::vector<ComponentSpec> plain;
+  ReadPlainManifest(*plainRead.plain,
+                    [&](ComponentSpec&& component) { plain.push_back(std::move(component)); });
   ASSERT_EQ(1u, commented.size());
   ASSERT_EQ(1u, plain.size());
   EXPECT_EQ(plain[0].implementationClass, commented[0].implementationClass);
