@@ -26,15 +26,15 @@ std::size_t EstimateLength(const std::vector<std::string>& headers,
   return length;
 }
 
+constexpr std::size_t kSmallText = std::size_t{64} << 10;
+constexpr std::size_t kLongLine = 4096;
+
 }  // namespace
 
 FactorySourceWriter::FactorySourceWriter(const std::vector<std::string>& headers, Sink textSink,
                                          std::size_t size, std::size_t expectedLength)
     : sink(std::move(textSink)), pieceSize(size) {
-  if (sink) {
-    // A piece overshoots its size by at most the line that fills it.
-    text.reserve(pieceSize + 4096);
-  } else {
+  if (!sink) {
     text.reserve(expectedLength);
     AdviseLargeBuffer(text.data(), text.capacity());
   }
@@ -60,7 +60,13 @@ std::string FactorySourceWriter::TakeText() && { return std::move(text); }
 // must not end inside one.
 void FactorySourceWriter::EndLine() {
   text += fixed_text::kLineFeed;
-  if (sink && text.size() >= pieceSize) {
+  if (!sink) return;
+  // Sized once the text is plainly large: a piece overshoots its size by at
+  // most the line that fills it, and a small output never asks for more.
+  if (text.size() >= kSmallText && text.capacity() < pieceSize + kLongLine) {
+    text.reserve(pieceSize + kLongLine);
+  }
+  if (text.size() >= pieceSize) {
     sink(text);
     text.clear();
   }

@@ -31,20 +31,76 @@ std::string Render(std::vector<ComponentSpec> components, std::vector<std::strin
   return FactorySourceGenerator(std::move(headers), std::move(components)).GetSource();
 }
 
-TEST(FactorySourceGeneratorTest, WorkedExampleMatchesTheGoldenFile) {
+// The text as the quick path writes it: each record added as it comes, the
+// text handed on in pieces, collected here with what each piece was.
+struct Streamed {
+  std::string text;
+  std::vector<std::string> pieces;
+};
+
+Streamed Stream(const std::vector<ComponentSpec>& components,
+                const std::vector<std::string>& headers, std::size_t pieceSize) {
+  Streamed streamed;
+  FactorySourceWriter writer(
+      headers,
+      [&](std::string_view piece) {
+        streamed.text += piece;
+        streamed.pieces.emplace_back(piece);
+      },
+      pieceSize);
+  for (const ComponentSpec& component : components) writer.Add(component);
+  writer.Finish();
+  return streamed;
+}
+
+ComponentSpec Greeter() {
   ComponentSpec greeter = Component(
       "demo::Greeter", {"demo::IGreeter", "demo::IPolite"},
       {Reference("log", "demo::ILog", "static"), Reference("Clock", "demo::IClock", "dynamic")});
   greeter.injectReferences = false;
-  const std::string source =
-      Render({greeter, Component("Plain")}, {"Greeter.hpp", "util/Plain.hpp"});
+  return greeter;
+}
 
+TEST(FactorySourceGeneratorTest, WorkedExampleMatchesTheGoldenFile) {
+  const std::vector<ComponentSpec> components = {Greeter(), Component("Plain")};
+  const std::vector<std::string> headers = {"Greeter.hpp", "util/Plain.hpp"};
   const std::string golden = std::string(FERROX_TEST_DATA_DIR) + "/golden/worked_example.cpp";
-  const std::string actual = std::string(FERROX_TEST_OUTPUT_DIR) + "/worked_example.cpp";
-  std::ofstream(actual, std::ios::binary) << source;
-  EXPECT_TRUE(source == ReadWholeFile(golden))
-      << "generated text differs from the golden file; inspect with\n  diff -u " << golden << " "
-      << actual;
+  const struct {
+    const char* path;
+    std::string source;
+  } paths[] = {{"whole", Render(components, headers)},
+               {"streamed", Stream(components, headers, FactorySourceWriter::kPieceSize).text}};
+  for (const auto& path : paths) {
+    const std::string actual =
+        std::string(FERROX_TEST_OUTPUT_DIR) + "/worked_example." + path.path + ".cpp";
+    std::ofstream(actual, std::ios::binary) << path.source;
+    EXPECT_TRUE(path.source == ReadWholeFile(golden))
+        << path.path << " text differs from the golden file; inspect with\n  diff -u " << golden
+        << " " << actual;
+  }
+}
+
+TEST(FactorySourceGeneratorTest, StreamedTextComesInLineEndedPiecesOfAtLeastTheSize) {
+  // Enough components, with a "{0}" filled in place, to need many pieces.
+  std::vector<ComponentSpec> components;
+  for (int i = 0; i < 200; ++i) {
+    components.push_back(Greeter());
+    components.push_back(Component("ns::C{0}" + std::to_string(i), {"I"},
+                                   {Reference("r{0}", "ns::IDep", "dynamic")}));
+  }
+  const std::vector<std::string> headers = {"a.h", "b{0}.h"};
+  const std::string whole = Render(components, headers);
+  for (const std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{100},
+                                 std::size_t{4096}, whole.size(), whole.size() + 1}) {
+    SCOPED_TRACE(size);
+    const Streamed streamed = Stream(components, headers, size);
+    EXPECT_TRUE(whole == streamed.text);
+    ASSERT_FALSE(streamed.pieces.empty());
+    for (std::size_t i = 0; i + 1 < streamed.pieces.size(); ++i) {
+      EXPECT_GE(streamed.pieces[i].size(), size);
+      EXPECT_EQ('\n', streamed.pieces[i].back());
+    }
+  }
 }
 
 TEST(FactorySourceGeneratorTest, NothingToRenderGivesThePrologueAlone) {

@@ -99,6 +99,8 @@ const RunCase kCases[] = {
      "Could not open out file at nodir/gen.cpp\n",
      Output::kAbsent},
     {"success replaces the old output", kGood, "valid.json", true, 0, "", Output::kGolden},
+    {"the document path writes the same bytes", kGood, "valid-commented.json", true, 0, "",
+     Output::kGolden},
     {"options in another order among other arguments",
      {"stray", "--include-headers", "Greeter.hpp", "util/Plain.hpp", "--out-file", "gen.cpp",
       "--manifest", "m.json", "trailing"},

@@ -18,6 +18,7 @@ struct ScriptedFile {
   std::string bytes;
   std::size_t offset = 0;
   std::size_t mostPerWrite = 0;  // 0: no limit
+  std::size_t room = std::string::npos;  // bytes until the disk is full
   bool closeFails = false;
   bool open = false;
   bool removed = false;
@@ -44,6 +45,8 @@ WritableFile OpenForWriting(const std::string&) {
 std::size_t WriteSome(const WritableFile&, const char* data, std::size_t size) {
   ScriptedFile& file = File();
   if (file.mostPerWrite != 0) size = std::min(size, file.mostPerWrite);
+  size = std::min(size, file.room - std::min(file.room, file.offset));
+  if (size == 0) return 0;
   if (file.bytes.size() < file.offset + size) file.bytes.resize(file.offset + size);
   file.bytes.replace(file.offset, size, data, size);
   file.offset += size;
@@ -74,6 +77,18 @@ TEST(OutputFileWriterFaultTest, ShortWritesGoOnWhereTheyStopped) {
     EXPECT_FALSE(file.open);
     EXPECT_FALSE(file.removed);
   }
+}
+
+TEST(OutputFileWriterFaultTest, DiskFullAfterTheFirstPiecesRemovesTheFile) {
+  ScriptedFile& file = FreshFile(std::string(100, 'o'));
+  file.room = 10;
+  file.mostPerWrite = 4;
+  OutputFile output("gen.cpp");
+  output.Write("#include");
+  EXPECT_THROW_MSG(output.Write(" \"A.hpp\"\n"), std::runtime_error,
+                   "Could not write out file at gen.cpp");
+  EXPECT_FALSE(file.open);
+  EXPECT_TRUE(file.removed);
 }
 
 TEST(OutputFileWriterFaultTest, FailedCloseIsAFailedWrite) {

@@ -23,6 +23,26 @@ TEST(OutputFileWriterTest, ReplacesTheWholeFileByteForByte) {
   EXPECT_EQ(text, ReadWholeFile(dir / "gen.cpp"));
 }
 
+TEST(OutputFileWriterTest, StreamedPiecesReplaceTheWholeFile) {
+  const TempDir dir;
+  dir.Write("gen.cpp", std::string(1000, 'x'));
+  OutputFile output(dir / "gen.cpp");
+  for (const char* piece : {"\nline\n", "", "\nlast\n"}) output.Write(piece);
+  output.Finish();
+  EXPECT_EQ("\nline\n\nlast\n", ReadWholeFile(dir / "gen.cpp"));
+}
+
+TEST(OutputFileWriterTest, OutputAbandonedBeforeItsEndIsRemoved) {
+  // As when rendering fails after the first pieces were written.
+  const TempDir dir;
+  dir.Write("gen.cpp", std::string(1000, 'x'));
+  {
+    OutputFile output(dir / "gen.cpp");
+    output.Write("#include \"A.hpp\"\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "gen.cpp"));
+}
+
 TEST(OutputFileWriterTest, NewFileTakesTheUsualModeLessTheUmask) {
   const TempDir dir;
   // Builds may read the source as another user than the one generating it.

@@ -1,10 +1,16 @@
-// Manifest bytes through both readers: whenever the quick reader gives
-// records, the document path must accept the same text and give equal ones.
+// Manifest bytes through both paths: whenever the quick reader accepts a
+// manifest, the document path must accept the same text and give equal
+// records, and the bytes the quick path streams out must be the bytes the
+// document path renders whole.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "FuzzCheck.hpp"
+#include "ferrox/codegen/FactorySourceGenerator.hpp"
 #include "ferrox/manifest/ValidManifestScanner.hpp"
 #include "support/DocumentPath.hpp"
 #include "support/Records.hpp"
@@ -34,5 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(document.accepted, "quick reader accepted what the document path rejects",
           document.message + "\n" + text);
   Require(SameRecords(document.components, *quick), "the readers' records differ", text);
+
+  // As ferrox runs each path: records built one at a time and streamed out
+  // in small pieces, so that pieces end all over the text; or the whole
+  // text at once.
+  const std::vector<std::string> headers = {"a.h", "{0}.h"};
+  const std::optional<PlainManifest> plain = CheckPlainManifest(text);
+  Require(plain.has_value(), "the quick reader's check and scan disagree", text);
+  std::string streamed;
+  FactorySourceWriter writer(
+      headers, [&](std::string_view piece) { streamed += piece; }, 1 + size % 61);
+  ReadPlainManifest(*plain, [&](ComponentSpec&& component) { writer.Add(component); });
+  writer.Finish();
+  const std::string whole = FactorySourceGenerator(headers, document.components).GetSource();
+  Require(streamed == whole, "the paths' bytes differ", text);
   return 0;
 }
