@@ -31,7 +31,7 @@ build_example() {  # checkout, storage
 import re, sys
 sources, remote = {}, set()
 for line in open(sys.argv[1]):
-    match = re.match(r"\[\S+ (\d+)\] (Source file|Result): (.*)", line)
+    match = re.match(r"\[\S+ +(\d+) *\] (Source file|Result): (.*)", line)
     if match and match[2] == "Source file":
         sources[match[1]] = match[3].split("/")[-1]
     elif match and match[3] == "remote_storage_hit":
