@@ -107,6 +107,15 @@ if build "$a" "$work/root-a" "${remote[@]}"; then fail "a bad manifest built: $(
 grep -q "^Invalid value for the name 'implementation-class'. Expected non-empty string$" "$work/build.log" ||
   fail "bad manifest: $(cat "$work/build.log")"
 
+# One server at a time: the first goes before the second starts.
+server_peak() {  # checkout, output root
+  local pid
+  pid=$(cd "$1/consumer" && bazel --output_user_root="$2" info "${flags[@]}" server_pid 2> /dev/null)
+  echo "Bazel server of $1: peak $(awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$pid/status") MiB resident"
+  (cd "$1/consumer" && bazel --output_user_root="$2" shutdown 2> /dev/null)
+}
+server_peak "$a" "$work/root-a"
+
 echo "== second checkout, another path, a fresh output root"
 b=$work/b/other/place
 checkout "$b"
@@ -122,8 +131,5 @@ sed -i 's/"alpha::IEcho"]/"alpha::IEcho", "alpha::ILog"]/' "$b/consumer/alpha/mo
 build "$b" "$work/root-b" "${remote[@]}" || fail "build with the cache down: $(cat "$work/build.log")"
 grep -q "WARNING.*[Rr]emote [Cc]ache" "$work/build.log" ||
   fail "no warning with the cache down: $(cat "$work/build.log")"
-for ws in "$a/consumer:$work/root-a" "$b/consumer:$work/root-b"; do
-  pid=$(cd "${ws%%:*}" && bazel --output_user_root="${ws#*:}" info "${flags[@]}" server_pid 2> /dev/null)
-  echo "Bazel server of ${ws%%:*}: peak $(awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$pid/status") MiB resident"
-done
+server_peak "$b" "$work/root-b"
 echo "bazel check passed"
