@@ -31,8 +31,9 @@ void OutputFile::Write(std::string_view piece) {
 }
 
 void OutputFile::Finish() {
-  // Devices and FIFOs have no length to cut.
-  const bool cut = !file.regular || CutToLength(file, length);
+  // Devices and FIFOs have no length to cut, and a file no longer than the
+  // text has nothing of its old content left.
+  const bool cut = !file.regular || length >= file.size || CutToLength(file, length);
   open = false;
   const bool closed = CloseFile(file);
   if (!cut || !closed) {

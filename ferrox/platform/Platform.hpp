@@ -48,6 +48,7 @@ class FileContent {
 struct WritableFile {
   int descriptor = -1;
   bool regular = false;  // not a device, FIFO or the like
+  std::uint64_t size = 0;  // of a regular file, when opened
 };
 
 // Opens path for writing, creating it when absent, without cutting it; a

@@ -96,6 +96,7 @@ WritableFile OpenForWriting(const std::string& path) {
   struct stat status {};
   file.regular =
       file.descriptor >= 0 && ::fstat(file.descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (file.regular) file.size = static_cast<std::uint64_t>(status.st_size);
   return file;
 }
 

@@ -97,6 +97,7 @@ WritableFile OpenForWriting(const std::string& path) {
   struct _stat64 status {};
   file.regular = file.descriptor >= 0 && ::_fstat64(file.descriptor, &status) == 0 &&
                  (status.st_mode & _S_IFMT) == _S_IFREG;
+  if (file.regular) file.size = static_cast<std::uint64_t>(status.st_size);
   return file;
 }
 

@@ -39,7 +39,7 @@ ScriptedFile& FreshFile(const std::string& old) {
 
 WritableFile OpenForWriting(const std::string&) {
   File().open = true;
-  return WritableFile{3, true};
+  return WritableFile{3, true, File().bytes.size()};
 }
 
 std::size_t WriteSome(const WritableFile&, const char* data, std::size_t size) {
