@@ -22,7 +22,8 @@ void RunGenerator(const std::vector<std::string>& args) {
     // a bounded buffer: neither is ever held whole.
     OutputFile output(outputPath);
     FactorySourceWriter writer(headers, [&output](std::string_view piece) { output.Write(piece); });
-    ReadPlainManifest(*manifest.plain, [&writer](ComponentSpec&& component) { writer.Add(component); });
+    ReadPlainManifest(*manifest.plain,
+                      [&writer](ComponentSpec&& component) { writer.Add(component); });
     writer.Finish();
     output.Finish();
     return;

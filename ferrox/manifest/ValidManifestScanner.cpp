@@ -214,16 +214,17 @@ class Scanner {
       }
       if (key != "components"sv) return Value(2);
       haveComponents = true;
-      return NonEmptyArray([](std::size_t) {}, [&] {
-        if (!building) {
-          ++*count;
-          return Component(nullptr);
-        }
-        ComponentSpec record;
-        if (!Component(&record)) return false;
-        (*each)(std::move(record));
-        return true;
-      });
+      return NonEmptyArray([](std::size_t) {},
+                           [&] {
+                             if (!building) {
+                               ++*count;
+                               return Component(nullptr);
+                             }
+                             ComponentSpec record;
+                             if (!Component(&record)) return false;
+                             (*each)(std::move(record));
+                             return true;
+                           });
     });
     return read && haveVersion && haveComponents;
   }
@@ -339,8 +340,7 @@ std::optional<std::vector<ComponentSpec>> ScanValidManifest(std::string_view tex
   if (!manifest) return std::nullopt;
   std::vector<ComponentSpec> components;
   components.reserve(manifest->componentCount);
-  ReadPlainManifest(*manifest, [&](ComponentSpec&& component) {
-    components.push_back(std::move(component));
-  });
+  ReadPlainManifest(*manifest,
+                    [&](ComponentSpec&& component) { components.push_back(std::move(component)); });
   return components;
 }

@@ -47,7 +47,7 @@ class FileContent {
 // open until CloseFile.
 struct WritableFile {
   int descriptor = -1;
-  bool regular = false;  // not a device, FIFO or the like
+  bool regular = false;    // not a device, FIFO or the like
   std::uint64_t size = 0;  // of a regular file, when opened
 };
 

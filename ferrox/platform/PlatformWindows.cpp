@@ -47,8 +47,8 @@ void AdviseLargeBuffer(void*, std::size_t) {}
 FileContent::FileContent(const std::string& path) {
   // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
   const HANDLE file = ::CreateFileW(ToWide(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   status_ = Status::kRead;
   LARGE_INTEGER length{};

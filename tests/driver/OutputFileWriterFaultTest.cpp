@@ -17,7 +17,7 @@ namespace {
 struct ScriptedFile {
   std::string bytes;
   std::size_t offset = 0;
-  std::size_t mostPerWrite = 0;  // 0: no limit
+  std::size_t mostPerWrite = 0;          // 0: no limit
   std::size_t room = std::string::npos;  // bytes until the disk is full
   bool closeFails = false;
   bool open = false;
