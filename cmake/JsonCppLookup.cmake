@@ -12,7 +12,6 @@ function(ferrox_find_jsoncpp)
   endif()
   # CMake 3.27 to 3.31 read these from the cache as each diagnostic is
   # issued; a plain variable does not reach them.
-  set(saved "")
   foreach(name IN ITEMS CMAKE_WARN_DEPRECATED CMAKE_ERROR_DEPRECATED)
     if(DEFINED CACHE{${name}})
       get_property(type CACHE ${name} PROPERTY TYPE)
