@@ -35,6 +35,9 @@ function(ferrox_find_jsoncpp)
       unset(${name} CACHE)
     endif()
   endforeach()
+  # Some of ferrox's messages are the reader's own, and newer readers read
+  # some texts differently: say which one this build takes.
+  message(STATUS "ferrox: JsonCpp ${jsoncpp_VERSION} from ${jsoncpp_DIR}")
   set(jsoncpp_VERSION "${jsoncpp_VERSION}" PARENT_SCOPE)
 endfunction()
 ferrox_find_jsoncpp()

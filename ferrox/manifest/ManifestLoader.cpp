@@ -36,10 +36,23 @@ std::string ReadWholeStream(std::istream& in) {
 
 Json::Value ManifestReaderSettings() {
   Json::Value settings;
+  // Every setting is given its value here, so a JsonCpp whose defaults differ
+  // (1.9.7 lowered "stackLimit" to 256) reads manifests as every other does;
+  // the defaults only fill in settings a later JsonCpp may add.
   Json::CharReaderBuilder::setDefaults(&settings);
-  settings["rejectDupKeys"] = true;
+  settings["collectComments"] = true;
+  settings["allowComments"] = true;
   // A trailing comma before "]" or "}" must stay a syntax error.
   settings["allowTrailingCommas"] = false;
+  settings["strictRoot"] = false;
+  settings["allowDroppedNullPlaceholders"] = false;
+  settings["allowNumericKeys"] = false;
+  settings["allowSingleQuotes"] = false;
+  settings["stackLimit"] = 1000;
+  settings["failIfExtra"] = false;
+  settings["rejectDupKeys"] = true;
+  settings["allowSpecialFloats"] = false;
+  settings["skipBom"] = true;
   return settings;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/FerroxUnderTest.hpp"
+#include "support/ReaderVersion.hpp"
 #include "support/RunProcess.hpp"
 #include "support/TempDir.hpp"
 
@@ -79,7 +80,9 @@ TEST(HostileInputTest, VersionNumbersAtTheEdges) {
     std::string err;
   } cases[] = {
       {"-0", "Unsupported manifest file version '0'\n"},
-      {"1e400", "* Line 1, Column 21\n  '1e400' is not a number.\n\n"},
+      // A newer reader takes it for an infinity, which is no int.
+      {"1e400", ByReader(kHugeNumbersReadAsInfinity, "* Line 1, Column 21\n  '1e400' is not a number.\n\n",
+                         "Invalid value for the name 'version'. Expected int\n")},
       {"4294967297", "Invalid value for the name 'version'. Expected int\n"},
       {"1e0", "Mandatory name 'components' missing from the manifest\n"},
   };
@@ -90,6 +93,36 @@ TEST(HostileInputTest, VersionNumbersAtTheEdges) {
     EXPECT_EQ(255, result.status) << c.version;
     EXPECT_EQ(ConsoleText(c.err), result.err) << c.version;
     EXPECT_FALSE(std::filesystem::exists(dir / "gen.cpp"));
+  }
+}
+
+// The reader decides what is JSON; ferrox's own checks and output are the
+// same whichever reader that is.
+TEST(HostileInputTest, ReaderVerdictsAreTheLinkedReadersOwn) {
+  const TempDir dir;
+  dir.Write("plain.json", Manifest("{\"implementation-class\": \"A\"}"));
+  dir.Write("huge.json", Manifest("{\"implementation-class\": \"A\", \"n\": 1e400}"));
+  dir.Write("tab.json", Manifest("{\"implementation-class\": \"A\tB\"}"));
+  ASSERT_EQ(0, RunFerrox(dir, "plain.json", "plain.cpp").status);
+
+  const ProcessResult huge = RunFerrox(dir, "huge.json", "huge.cpp");
+  if (kLinkedJsonCpp >= kHugeNumbersReadAsInfinity) {
+    ASSERT_EQ(0, huge.status) << huge.err;
+    EXPECT_EQ(ReadWholeFile(dir / "plain.cpp"), ReadWholeFile(dir / "huge.cpp"));
+  } else {
+    EXPECT_EQ(ConsoleText("* Line 1, Column 74\n  '1e400' is not a number.\n\n"), huge.err);
+  }
+
+  const ProcessResult tab = RunFerrox(dir, "tab.json", "tab.cpp");
+  if (kLinkedJsonCpp >= kControlCharactersRefused) {
+    EXPECT_EQ(255, tab.status);
+    EXPECT_EQ(ConsoleText("* Line 1, Column 64\n  Control character in string\n"
+                          "See Line 1, Column 66 for detail.\n\n"),
+              tab.err);
+    EXPECT_FALSE(std::filesystem::exists(dir / "tab.cpp"));
+  } else {
+    ASSERT_EQ(0, tab.status) << tab.err;
+    EXPECT_NE(std::string::npos, ReadWholeFile(dir / "tab.cpp").find("NewInstance_A\tB()"));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "ferrox/manifest/ManifestLoader.hpp"
 #include "support/ExpectThrowMessage.hpp"
 #include "support/JsonText.hpp"
+#include "support/ReaderVersion.hpp"
 
 namespace {
 
@@ -47,11 +48,47 @@ TEST(ManifestLoaderTest, UnacceptableJsonGivesTheCollectedErrorText) {
       {"[1,,2]", Syntax(1, 4, "Syntax error: value, object or array expected.")},
       {"{'a': 1}", Syntax(1, 2, "Missing '}' or object member name")},
       {"{\"a\": NaN}", Syntax(1, 7, "Syntax error: value, object or array expected.")},
-      {"{\"a\": 1e400}", Syntax(1, 7, "'1e400' is not a number.")},
       {"{\r\n\"a\" 1}", Syntax(2, 5, "Missing ':' after object member name")},
   };
   for (const auto& c : cases) {
     EXPECT_THROW_MSG(ParseJson(c.text), std::runtime_error, c.message);
+  }
+}
+
+TEST(ManifestLoaderTest, LinkedReaderIsTheOneTheBuildFound) {
+  EXPECT_EQ(kLinkedJsonCpp, static_cast<unsigned long>(JSONCPP_VERSION_HEXA >> 8));
+}
+
+// What a newer reader reads differently; ferrox reports what the linked one
+// reports. An empty expectation means the text is accepted.
+TEST(ManifestLoaderTest, WhatNewerReadersReadDifferently) {
+  const struct {
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {"{\"a\": 1e400}",
+       ByReader(kHugeNumbersReadAsInfinity, Syntax(1, 7, "'1e400' is not a number."), "")},
+      {"{\"a\": -2e308}",
+       ByReader(kHugeNumbersReadAsInfinity, Syntax(1, 7, "'-2e308' is not a number."), "")},
+      {"{\"a\": 1 /* c */ \"b\": 2}",
+       ByReader(kCommentIsNoComma, Syntax(1, 20, "Missing '}' or object member name"),
+                Syntax(1, 17, "Missing ',' or '}' in object declaration"))},
+      {"{\"a\": \"x\ty\"}",
+       ByReader(kControlCharactersRefused, "",
+                Syntax(1, 7, "Control character in string") + "See Line 1, Column 9 for detail.\n")},
+      {"{\"a\": \"x\x01\ny\"}",
+       ByReader(kControlCharactersRefused, "",
+                Syntax(1, 7, "Control character in string") + "See Line 1, Column 9 for detail.\n")},
+  };
+  for (const auto& c : cases) {
+    if (c.message.empty()) {
+      EXPECT_NO_THROW(ParseJson(c.text)) << c.text;
+    } else {
+      EXPECT_THROW_MSG(ParseJson(c.text), std::runtime_error, c.message);
+    }
+  }
+  if (kLinkedJsonCpp >= kHugeNumbersReadAsInfinity) {
+    EXPECT_FALSE(ParseJson("{\"a\": 1e400}")["a"].isInt());
   }
 }
 
