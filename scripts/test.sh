@@ -1,38 +1,52 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine and runs the whole test suite: a build with
-# warnings as errors (with valgrind and the package checks), the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the CMake checks
-# again with CMake 3.31.1 and 4.3.1, the Debian packages (built, checked by
-# lintian, installed, used and removed), a configure against a JsonCpp
-# without exceptions, the Windows build under Wine, the suite with clang and
-# libc++, and a bounded run of each fuzz target (FUZZ_SECONDS, default 60).
-# Each part says how long it took. Every configure fails on any diagnostic.
+# test.sh [PART...]: sets up a fresh machine and runs the named parts of the
+# test suite (all, in this order, when none is named); --list prints them
+# with what each needs. Each part says how long it took. Every configure
+# fails on any diagnostic; the builds treat warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-part() {
+
+# name | command | what it needs, beyond the Debian packages it installs
+parts=(
+  "gcc|bash scripts/test-suite.sh build/test|GCC 12 and libstdc++: unit, process, valgrind, schema (npm), package, Bazel and shared-cache checks"
+  "sanitizers|bash scripts/test-suite.sh build/sanitize -DFERROX_SANITIZE=ON|the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, without the package checks"
+  "cmake-versions|bash scripts/test-cmake-versions.sh|Kitware's CMake 3.31.1 and 4.3.1 from npm: the configure and the package checks"
+  "debian|bash tests/package/check_debian.sh .|the Debian packages built, checked by lintian, installed, used and removed"
+  "jsoncpp-noexcept|bash tests/package/check_jsoncpp_exceptions.sh|a JsonCpp without exceptions, built from Debian's source (deb-src of the machine's apt sources)"
+  "jsoncpp-versions|bash scripts/test-jsoncpp-versions.sh|JsonCpp 1.9.6 and 1.9.8 from ../shared/vendor: unit and process tests, quick-read fuzzing"
+  "windows|bash scripts/test-windows.sh|MinGW-w64 and Wine; the gcc part's build/test"
+  "libcxx|bash scripts/test-libcxx.sh|clang 14 and libc++"
+  "vcpkg|bash tests/vcpkg/check_vcpkg.sh|the vcpkg program and root from ../shared/vendor (built once into build/deps), CMake 4.3.1 from npm"
+  "conan|bash tests/conan/check_conan.sh|Conan 2.8.1 and ConanCenter's JsonCpp recipe from ../shared/vendor"
+  "fuzz|bash scripts/fuzz.sh ${FUZZ_SECONDS:-60}|clang's libFuzzer; each target for FUZZ_SECONDS (default 60)"
+)
+
+if [ "${1:-}" = --list ]; then
+  for part in "${parts[@]}"; do
+    IFS='|' read -r name _ needs <<<"$part"
+    printf '%-18s %s\n' "$name" "$needs"
+  done
+  exit 0
+fi
+for wanted in "$@"; do
+  printf '%s\n' "${parts[@]}" | grep -q "^$wanted|" ||
+    { echo "No part '$wanted'; scripts/test.sh --list names them" >&2; exit 2; }
+done
+
+run() {
   local title=$1 start=$SECONDS
   shift
   echo "==== $title"
   "$@"
   echo "==== $title: $((SECONDS - start)) s"
 }
-part "packages" bash scripts/install-packages.sh $(cat scripts/build-packages.txt scripts/test-packages.txt)
+run "packages" bash scripts/install-packages.sh $(cat scripts/build-packages.txt scripts/test-packages.txt)
 # The schema test runs the editors' JSON language service under Node.js.
 command -v npm > /dev/null || bash scripts/install-packages.sh nodejs npm
 
-suite() {  # build directory, extra cmake arguments
-  local build=$1
-  shift
-  bash scripts/strict-configure.sh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DFERROX_WERROR=ON "$@"
-  cmake --build "$build" -j2
-  ctest --test-dir "$build" --output-on-failure -j2
-}
-part "GCC and libstdc++" suite build/test
-part "sanitizers" suite build/sanitize -DFERROX_SANITIZE=ON
-part "CMake 3.31.1 and 4.3.1" bash scripts/test-cmake-versions.sh
-part "Debian packages" bash tests/package/check_debian.sh .
-part "JsonCpp without exceptions" bash tests/package/check_jsoncpp_exceptions.sh
-part "Windows under Wine" bash scripts/test-windows.sh
-part "clang and libc++" bash scripts/test-libcxx.sh
-part "fuzzing" bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+for part in "${parts[@]}"; do
+  IFS='|' read -r name command _ <<<"$part"
+  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
+  read -ra words <<<"$command"
+  run "$name" "${words[@]}"
+done
