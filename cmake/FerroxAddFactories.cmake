@@ -33,11 +33,14 @@
 # `cmake --build <dir> --target codegen` writes every module's factories
 # (building an in-tree ferrox first) and compiles nothing else.
 #
-# When cross-compiling, FERROX_EXECUTABLE names a ferrox for the build host
-# (a toolchain file may set it). Without it, CMAKE_CROSSCOMPILING_EMULATOR
-# runs the target's ferrox, and without an emulator a `ferrox` is looked up
-# on the build host (CMAKE_PROGRAM_PATH, CMAKE_PREFIX_PATH, PATH), never
-# under the target's root path.
+# FERROX_EXECUTABLE names the ferrox to run (a toolchain file may set it).
+# Without it, an installed package's ferrox runs unless a package manager
+# keeps a ferrox for the build host apart from the package found: vcpkg's
+# host triplet, or a folder of CMAKE_PROGRAM_PATH (where vcpkg and Conan put
+# host tools). When cross-compiling, CMAKE_CROSSCOMPILING_EMULATOR runs the
+# target's ferrox; without an emulator the build host's ferrox is taken from
+# those places or PATH, and never the found package's own program, which is
+# built for the target.
 
 # A plain variable of that name, as a toolchain file sets it, must win over
 # the cache entry; with policy CMP0126 OLD a cache set() would remove it.
@@ -45,6 +48,91 @@ if(NOT DEFINED FERROX_EXECUTABLE)
   set(FERROX_EXECUTABLE "" CACHE FILEPATH
     "ferrox to run at build time; set it to a host build when cross-compiling")
 endif()
+
+# The ferrox of the build host that a package manager keeps, or when
+# cross-compiling one on PATH; never the found package's own program (the
+# target's). Sets <out> to its path, or to "" with <looked> saying where it
+# looked.
+function(z_ferrox_find_host_executable out looked)
+  if(FERROX_HOST_EXECUTABLE)
+    set(${out} "${FERROX_HOST_EXECUTABLE}" PARENT_SCOPE)
+    return()
+  endif()
+  set(own "")
+  if(TARGET ferrox::ferrox)
+    get_target_property(imported ferrox::ferrox IMPORTED)
+    if(imported)
+      get_target_property(configs ferrox::ferrox IMPORTED_CONFIGURATIONS)
+      foreach(suffix IN ITEMS "" ${configs})
+        if(suffix)
+          string(TOUPPER "_${suffix}" suffix)
+        endif()
+        get_target_property(location ferrox::ferrox IMPORTED_LOCATION${suffix})
+        if(location)
+          get_filename_component(location "${location}" REALPATH)
+          list(APPEND own "${location}")
+        endif()
+      endforeach()
+    endif()
+  endif()
+
+  set(places "")
+  if(DEFINED VCPKG_INSTALLED_DIR)
+    # vcpkg installs a host dependency for the host triplet, which is the
+    # build machine's own unless VCPKG_HOST_TRIPLET names another.
+    set(host_triplet "${VCPKG_HOST_TRIPLET}")
+    if(NOT host_triplet)
+      string(TOLOWER "${CMAKE_HOST_SYSTEM_PROCESSOR}" arch)
+      if(arch MATCHES "^(x86_64|amd64)$")
+        set(arch x64)
+      elseif(arch MATCHES "^(aarch64|arm64)$")
+        set(arch arm64)
+      endif()
+      string(TOLOWER "${CMAKE_HOST_SYSTEM_NAME}" os)
+      if(os STREQUAL "darwin")
+        set(os osx)
+      endif()
+      set(host_triplet "${arch}-${os}")
+    endif()
+    list(APPEND places "vcpkg's host triplet|${VCPKG_INSTALLED_DIR}/${host_triplet}/tools/ferrox")
+  endif()
+  foreach(dir IN LISTS CMAKE_PROGRAM_PATH)
+    list(APPEND places "CMAKE_PROGRAM_PATH|${dir}")
+  endforeach()
+  if(CMAKE_CROSSCOMPILING)
+    file(TO_CMAKE_PATH "$ENV{PATH}" path)
+    foreach(dir IN LISTS path)
+      list(APPEND places "PATH|${dir}")
+    endforeach()
+  endif()
+
+  set(names ferrox)
+  if(CMAKE_HOST_WIN32)
+    set(names ferrox.exe)
+  endif()
+  set(seen "")
+  foreach(place IN LISTS places)
+    string(REPLACE "|" ";" place "${place}")
+    list(GET place 0 kind)
+    list(GET place 1 dir)
+    list(APPEND seen "${dir} (${kind})")
+    foreach(name IN LISTS names)
+      set(candidate "${dir}/${name}")
+      if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+        get_filename_component(real "${candidate}" REALPATH)
+        if(NOT real IN_LIST own)
+          set(FERROX_HOST_EXECUTABLE "${candidate}" CACHE FILEPATH
+            "ferrox of the build host, kept by a package manager or found when cross-compiling")
+          set(${out} "${candidate}" PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(JOIN seen ", " seen)
+  set(${looked} "${seen}" PARENT_SCOPE)
+  set(${out} "" PARENT_SCOPE)
+endfunction()
 
 # The function keeps the policies it is tested with, whatever the including
 # project's cmake_minimum_required says: a function runs under the policies
@@ -77,23 +165,29 @@ function(ferrox_add_factories target)
     list(APPEND depends "${file}")
   endforeach()
 
+  set(host "")
+  set(looked "")
+  if(NOT FERROX_EXECUTABLE AND NOT (CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR))
+    # A ferrox built in this tree runs unless it is built for the target.
+    set(installed OFF)
+    if(TARGET ferrox::ferrox)
+      get_target_property(installed ferrox::ferrox IMPORTED)
+    endif()
+    if(installed OR CMAKE_CROSSCOMPILING)
+      z_ferrox_find_host_executable(host looked)
+    endif()
+  endif()
   if(FERROX_EXECUTABLE)
     set(command "${FERROX_EXECUTABLE}")
     set(executable "${FERROX_EXECUTABLE}")
+  elseif(host)
+    set(command "${host}")
+    set(executable "${host}")
   elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    # Package managers that split build and host put host tools on PATH or
-    # CMAKE_PROGRAM_PATH; the target's root path holds target binaries.
-    find_program(FERROX_HOST_EXECUTABLE ferrox NO_CMAKE_FIND_ROOT_PATH
-      DOC "ferrox of the build host, found when cross-compiling")
-    if(NOT FERROX_HOST_EXECUTABLE)
-      set(path "$ENV{PATH}")
-      message(FATAL_ERROR "ferrox_add_factories: cross-compiling, and no ferrox for the "
-        "build host was found in CMAKE_PROGRAM_PATH (${CMAKE_PROGRAM_PATH}), the bin folders "
-        "of CMAKE_PREFIX_PATH (${CMAKE_PREFIX_PATH}) or PATH (${path}). Set FERROX_EXECUTABLE "
-        "to a ferrox for the build host, or CMAKE_CROSSCOMPILING_EMULATOR to run the target's.")
-    endif()
-    set(command "${FERROX_HOST_EXECUTABLE}")
-    set(executable "${FERROX_HOST_EXECUTABLE}")
+    message(FATAL_ERROR "ferrox_add_factories: cross-compiling, and no ferrox for the "
+      "build host was found; the package's own program is the target's. Looked in: "
+      "${looked}. Set FERROX_EXECUTABLE to a ferrox for the build host, or "
+      "CMAKE_CROSSCOMPILING_EMULATOR to run the target's.")
   else()
     set(executable "$<TARGET_FILE:ferrox::ferrox>")
     # A ferrox built in this tree by a multi-config generator names one path

@@ -28,7 +28,12 @@ else()
   string(REGEX REPLACE "/$" "" up "${up}")
   set(FERROX_PC_PREFIX "\${pcfiledir}/${up}")
 endif()
-foreach(dir BINDIR LIBDIR INCLUDEDIR)
+# A package manager that moves the program after the install (vcpkg puts
+# host tools in tools/<port>) names its folder, relative to the prefix.
+set(FERROX_INSTALL_TOOLDIR "${CMAKE_INSTALL_BINDIR}" CACHE STRING
+  "Where the installed ferrox ends up, for ferrox.pc")
+set(CMAKE_INSTALL_TOOLDIR "${FERROX_INSTALL_TOOLDIR}")
+foreach(dir BINDIR TOOLDIR LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(FERROX_PC_${dir} "${CMAKE_INSTALL_${dir}}")
   else()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # build-vcpkg.sh: builds the vcpkg program from ../shared/vendor once (again
 # only when its sources or this script change), unpacks the vcpkg root
-# beside it, and prints the folder holding both (bin/vcpkg, root/).
+# beside it with the program in it, and prints the folder holding both
+# (bin/vcpkg, root/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-vendored.sh
@@ -27,4 +28,7 @@ if [ ! -x "$out/bin/vcpkg" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; th
   cp "$out/tool-build/vcpkg" "$out/bin/vcpkg"
   echo "$want" > "$stamp"
 fi
+# vcpkg's toolchain file runs the vcpkg of its root (and would bootstrap
+# one by download without it).
+cmp -s "$out/bin/vcpkg" "$out/root/vcpkg" || cp "$out/bin/vcpkg" "$out/root/vcpkg"
 echo "$out"

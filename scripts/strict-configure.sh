@@ -2,7 +2,8 @@
 # strict-configure.sh <cmake arguments...>: configures with the cmake on
 # PATH as strict CI does (-Wdev -Werror=dev) and fails
 # on any diagnostic of CMake's, a warning or deprecation included.
-# (--warn-uninitialized is left out: CMake's own find modules, FindPython
+# (--warn-uninitialized is left out of the project's own configure, and the
+# consumer checks add it: CMake's own find modules, FindPython
 # among them, read variables they never set.)
 set -euo pipefail
 log=$(mktemp)

@@ -6,19 +6,12 @@
 # codegen checks, each under that CMake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools=$PWD/build/cmake-versions
-mkdir -p "$tools"
-cp tests/cmake-versions/package.json tests/cmake-versions/package-lock.json "$tools/"
-npm ci --prefix "$tools" --no-audit --no-fund --loglevel=error
 source_jsoncpp=$(bash scripts/build-deps.sh native)
-for dir in "$tools"/node_modules/cmake-*; do
-  version=${dir##*/cmake-}
-  # npm links the programs of one package of a name only.
-  chmod +x "$dir"/bin/*
+versions=$(node -e 'console.log(Object.keys(require("./tests/cmake-versions/package.json").dependencies).map(n => n.slice(6)).join(" "))')
+for version in $versions; do
+  bin=$(bash scripts/kitware-cmake.sh "$version")
   (
-    export PATH=$dir/bin:$PATH
-    [ "$(cmake --version | head -1)" = "cmake version $version" ] ||
-      { echo "FAIL: $dir runs $(cmake --version | head -1)"; exit 1; }
+    export PATH=$bin:$PATH
     echo "== CMake $version"
     build=build/cmake-$version
     rm -rf "$build" "$build-source-jsoncpp"

@@ -14,7 +14,7 @@ set -euo pipefail
 source=$(cd "$1" && pwd)
 cmake_ferrox=$2
 work=$(mktemp -d)
-. "$source/tests/package/common.sh"
+. "$source/tests/support/checks.sh"
 . "$source/tests/cache/server.sh"
 # Bazel servers outlive their builds; each is shut down from its workspace.
 shutdown() {

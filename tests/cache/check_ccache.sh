@@ -10,7 +10,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 work=$(mktemp -d)
-. "$source/tests/package/common.sh"
+. "$source/tests/support/checks.sh"
 . "$source/tests/cache/server.sh"
 trap 'stop_cache_server "$work/cache"; rm -rf "$work"' EXIT
 

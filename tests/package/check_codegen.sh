@@ -12,7 +12,7 @@ source=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 framework=$source/tests/support/framework
-. "$source/tests/package/common.sh"
+. "$source/tests/support/checks.sh"
 
 version=$(cmake --version | sed -n 's/^cmake version \([0-9.]*\).*/\1/p')
 cmake --install "$build" --prefix "$work/prefix" > /dev/null

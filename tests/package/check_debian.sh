@@ -9,7 +9,7 @@ set -euo pipefail
 source=$(cd "$1" && pwd)
 work=$(mktemp -d)
 framework=$source/tests/support/framework
-. "$source/tests/package/common.sh"
+. "$source/tests/support/checks.sh"
 packages=(ferrox libquillet1 libquillet-dev)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo

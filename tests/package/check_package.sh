@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 framework=$source/tests/support/framework
 
-. "$source/tests/package/common.sh"
+. "$source/tests/support/checks.sh"
 
 cmake --install "$build" --prefix "$work/stage" > /dev/null
 mv "$work/stage" "$work/prefix"  # the tree must not depend on where it was installed
@@ -109,7 +109,10 @@ EOF
   # Cross-compiling: a toolchain file names the ferrox to run, or an
   # emulator to run the installed one through.
   printf '#!/bin/sh\necho "$0" >> "%s"\nexec "$@"\n' "$work/ran.log" > "$work/emulator"
-  printf '#!/bin/sh\necho "$0" >> "%s"\nexec "%s" "$@"\n' "$work/ran.log" "$prefix/bin/ferrox" \
+  # The host's ferrox is a copy, so that the package's own can be made
+  # unrunnable, as a target's program is.
+  cp "$prefix/bin/ferrox" "$work/real-ferrox"
+  printf '#!/bin/sh\necho "$0" >> "%s"\nexec "%s" "$@"\n' "$work/ran.log" "$work/real-ferrox" \
     > "$work/host-ferrox"
   chmod +x "$work/emulator" "$work/host-ferrox"
   for setting in "FERROX_EXECUTABLE \"$work/host-ferrox\"" \
@@ -147,13 +150,26 @@ TOOLCHAIN
     log=$(cmake --build "$bin-cross" -j2 2>&1) || fail "cross build, ferrox on $title: $log"
     [ "$(wc -l < "$work/ran.log")" -eq 2 ] || fail "cross build did not run the host's ferrox on $title"
   done
+  # The package found through CMAKE_PREFIX_PATH, as package managers and
+  # most users find it, with no root path: its own program, built for the
+  # target, must not run; the host's on PATH does.
+  cp "$prefix/bin/ferrox" "$work/package-ferrox"
+  printf '#!/bin/sh\necho "the target ferrox ran" >&2\nexit 1\n' > "$prefix/bin/ferrox"
+  printf 'set(CMAKE_SYSTEM_NAME Linux)\n' > "$work/toolchain.cmake"
+  rm -rf "$bin-cross" "$work/ran.log"
+  PATH=$work/host-bin:$PATH configure_against_prefix "$src" "$bin-cross" "$generator" \
+    -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
+  log=$(cmake --build "$bin-cross" -j2 2>&1) || fail "cross build, package on CMAKE_PREFIX_PATH: $log"
+  [ "$(wc -l < "$work/ran.log")" -eq 2 ] || fail "cross build did not run the host's ferrox: $log"
+  cp -p "$work/package-ferrox" "$prefix/bin/ferrox"
+
   # Found nowhere: the message says where it looked. (A ferrox installed on
   # this machine's own PATH would be found, rightly.)
   if ! command -v ferrox > /dev/null; then
     if cross nowhere ""; then fail "cross configure without a host ferrox succeeded"; fi
     # CMake wraps the message's lines.
     tr -s ' \n' '  ' < "$work/configure.log" |
-      grep -q "no ferrox for the build host was found in CMAKE_PROGRAM_PATH (), the bin folders of CMAKE_PREFIX_PATH (/) or PATH" ||
+      grep -qE "no ferrox for the build host was found; the package's own program is the target's. Looked in: .*/bin \(PATH\)" ||
       fail "cross configure without a host ferrox: $(cat "$work/configure.log")"
   fi
 done

@@ -12,7 +12,7 @@ source=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 framework=$source/tests/support/framework
-. "$source/tests/package/common.sh"
+. "$source/tests/support/checks.sh"
 
 # The tree as it stands, committed and tagged as a release would be.
 repo="$work/ferrox repo"

@@ -1,5 +1,6 @@
-# Helpers of the package checks, sourced by them. work, source and framework
-# are set by the script that sources this.
+# Shell helpers of the checks that build as users do (package, Bazel, cache,
+# vcpkg, Conan), sourced by them. work, source and framework are set by the
+# script that sources this, where it uses them.
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -12,13 +13,12 @@ expect_work() {  # title, build log, generated modules, compiled objects
 }
 
 # Configure as strict CI does: any diagnostic of CMake's (a warning, a
-# deprecation, an error) fails the check, whichever CMake runs.
+# deprecation, an error) fails the check, whichever CMake runs. Consumer
+# projects are checked for uninitialized variables too.
 configure() {  # source, binary dir, generator, extra arguments
-  cmake -S "$1" -B "$2" -G "$3" -DTAVORIN_INCLUDE_DIR="$framework" \
-    -Wdev -Werror=dev --warn-uninitialized "${@:4}" \
+  bash "$source/scripts/strict-configure.sh" -S "$1" -B "$2" -G "$3" \
+    -DTAVORIN_INCLUDE_DIR="$framework" --warn-uninitialized "${@:4}" \
     > "$work/configure.log" 2>&1 || fail "configure of $1: $(cat "$work/configure.log")"
-  ! grep -qE "^CMake (Deprecation )?(Warning|Error)" "$work/configure.log" ||
-    fail "configure of $1 gave a diagnostic: $(cat "$work/configure.log")"
 }
 
 # The consumer's host loads each of its modules (in dir) and builds what

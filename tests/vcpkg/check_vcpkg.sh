@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# ferrox through vcpkg, offline, as a module author takes it: the overlay
+# port installs in classic mode; then the example module, in manifest mode
+# with vcpkg's toolchain file, declares ferrox as a plain dependency, a host
+# dependency or both, with host and target triplets alike (x64-linux) and
+# different (target x64-linux-dynamic): the factories are the bytes of a
+# plain build, the module loads, the host triplet's ferrox is the one that
+# runs, and a bad manifest fails the build with ferrox's own message. A
+# second build of a fresh tree restores every package from the binary cache.
+set -euo pipefail
+source=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$source"
+. tests/support/checks.sh
+bash scripts/install-packages.sh git curl zip unzip tar pkg-config patchelf ninja-build g++ >&2
+vcpkg_dir=$(bash scripts/build-vcpkg.sh)
+vendor=$(. scripts/build-vendored.sh && vendor_dir)
+# The registry's scripts need a CMake newer than Debian's.
+cmake_bin=$(bash scripts/kitware-cmake.sh 4.3.1)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The reference: the example's factories from a plain build of this tree.
+plain=$source/build/vcpkg-plain
+cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF > /dev/null
+cmake --build "$plain" -j2 --target ferrox > /dev/null
+"$plain/ferrox/driver/ferrox" --manifest examples/greeter/greeter.manifest.json \
+  --out-file "$work/reference.cpp" --include-headers Greeter.hpp Plain.hpp
+
+# Offline: sources from an asset cache that holds the archive under its
+# SHA512 (the port's pin, unchanged), nothing from elsewhere; packages from
+# and to a binary cache of this run's own.
+assets=$work/assets
+mkdir -p "$assets" "$work/binary-cache" "$work/downloads"
+sum=$(sha512sum "$vendor/jsoncpp-1.9.6.tar.gz" | cut -d' ' -f1)
+grep -q "SHA512 $sum" "$vcpkg_dir/root/ports/jsoncpp/portfile.cmake" ||
+  fail "the vendored JsonCpp 1.9.6 is not the archive vcpkg's port pins"
+cp "$vendor/jsoncpp-1.9.6.tar.gz" "$assets/$sum"
+export VCPKG_ROOT=$vcpkg_dir/root
+export PATH=$vcpkg_dir/bin:$cmake_bin:$PATH
+export VCPKG_FORCE_SYSTEM_BINARIES=1 VCPKG_DISABLE_METRICS=1
+export VCPKG_DOWNLOADS=$work/downloads
+export X_VCPKG_ASSET_SOURCES="clear;x-azurl,file://$assets;x-block-origin"
+export VCPKG_BINARY_SOURCES="clear;files,$work/binary-cache,readwrite"
+export VCPKG_DEFAULT_HOST_TRIPLET=x64-linux
+# Nothing of the tree's builds goes into the port's source.
+ports=$work/ports
+copy_tree "$source" "$work/ferrox"
+ports=$work/ferrox/ports
+roots=(--x-buildtrees-root="$work/buildtrees" --x-packages-root="$work/packages")
+
+echo "== vcpkg install (classic mode)"
+start=$SECONDS
+log=$(vcpkg install ferrox --overlay-ports="$ports" --x-install-root="$work/classic" \
+  "${roots[@]}" 2>&1) || fail "vcpkg install: $log"
+echo "first install: $((SECONDS - start)) s"
+installed=$work/classic/x64-linux
+for file in tools/ferrox/ferrox lib/libquillet.so share/ferrox/ferroxConfig.cmake \
+    share/ferrox/FerroxAddFactories.cmake share/ferrox/copyright share/ferrox/usage \
+    include/tavorin/logservice/LogService.hpp lib/pkgconfig/ferrox.pc debug/lib/libquillet.so; do
+  [ -e "$installed/$file" ] || fail "vcpkg installed no $file: $(cd "$installed" && find . | sort)"
+done
+[ ! -e "$installed/bin/ferrox" ] && [ ! -e "$installed/debug/bin/ferrox" ] ||
+  fail "ferrox is installed outside tools/ferrox"
+cmp -s LICENSE "$installed/share/ferrox/copyright" || fail "copyright is not the LICENSE file"
+tool=$(PKG_CONFIG_PATH=$installed/lib/pkgconfig pkg-config --variable=ferrox ferrox)
+[ "$(realpath "$tool")" = "$installed/tools/ferrox/ferrox" ] || fail "ferrox.pc names '$tool'"
+
+# module <name> <dependency JSON> <target triplet> [cmake arguments...]: the
+# example as a vcpkg manifest-mode project, configured and built; the README's
+# snippets are its vcpkg.json and its find_package.
+module() {
+  local name=$1 dependency=$2 triplet=$3
+  shift 3
+  local dir=$work/$name
+  rm -rf "$dir"
+  cp -r examples/greeter "$dir"
+  sed -n '/^<!-- vcpkg.json -->$/,/^<!-- end -->$/p' README.md | sed '1d;$d;s/^    //' |
+    sed "s|\"ferrox\"|$dependency|" > "$dir/vcpkg.json"
+  snippet=$(sed -n '/^<!-- vcpkg find_package -->$/,/^<!-- end -->$/p' README.md | sed '1d;$d;s/^    //')
+  python3 - "$dir/CMakeLists.txt" "$snippet" <<'PY'
+import sys
+path, snippet = sys.argv[1], sys.argv[2]
+text = open(path).read()
+old = "find_package(ferrox 1.0 REQUIRED)"
+assert old in text
+open(path, "w").write(text.replace(old, snippet))
+PY
+  cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$VCPKG_ROOT/scripts/buildsystems/vcpkg.cmake" \
+    -DVCPKG_TARGET_TRIPLET="$triplet" -DVCPKG_OVERLAY_PORTS="$ports" \
+    -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework" \
+    -DVCPKG_INSTALL_OPTIONS="--x-buildtrees-root=$work/buildtrees;--x-packages-root=$work/packages" \
+    "$@" > "$dir/configure.log" 2>&1 || fail "$name: configure: $(cat "$dir/configure.log")"
+}
+
+# check_module <name> <target triplet>: builds it with the target triplet's
+# ferrox made unrunnable, where it differs from the host's.
+check_module() {
+  local name=$1 triplet=$2 dir=$work/$1
+  local target_tool=$dir/build/vcpkg_installed/$triplet/tools/ferrox/ferrox
+  local host_tool=$dir/build/vcpkg_installed/x64-linux/tools/ferrox/ferrox
+  [ -x "$host_tool" ] || fail "$name: no host ferrox at $host_tool"
+  if [ "$triplet" != x64-linux ] && [ -e "$target_tool" ]; then
+    printf '#!/bin/sh\necho "the target triplet'"'"'s ferrox ran" >&2\nexit 1\n' > "$target_tool"
+  fi
+  grep -q "$host_tool --manifest" "$dir/build/build.ninja" ||
+    fail "$name: the host triplet's ferrox does not run: $(grep -- '--manifest' "$dir/build/build.ninja")"
+  log=$(cmake --build "$dir/build" -j2 2>&1) || fail "$name: build: $log"
+  cmp "$work/reference.cpp" "$dir/build/greeter_factories.cpp" ||
+    fail "$name: the factories differ from a plain build's"
+  output=$("$dir/build/greeter_host") || fail "$name: host failed: $output"
+  grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
+    fail "$name: greeter host printed: $output"
+  sleep 1
+  sed -i 's/"demo::Greeter"/""/' "$dir/greeter.manifest.json"
+  if log=$(cmake --build "$dir/build" 2>&1); then fail "$name: a bad manifest built"; fi
+  grep -q "Invalid value for the name 'implementation-class'. Expected non-empty string" <<<"$log" ||
+    fail "$name: a bad manifest failed otherwise: $log"
+  echo "$name: factories identical, module loads, bad manifest refused with ferrox's message"
+}
+
+declare -A dependencies=(
+  [plain]='"ferrox"'
+  [host]='{ "name": "ferrox", "host": true }'
+  [both]='"ferrox", { "name": "ferrox", "host": true }'
+)
+for triplets in "x64-linux|same" "x64-linux-dynamic|different"; do
+  IFS='|' read -r triplet kind <<<"$triplets"
+  for how in plain host both; do
+    name=$how-$kind
+    echo "== $name triplets: ferrox as a $how dependency, target $triplet"
+    start=$SECONDS
+    host_triplet=()
+    [ "$kind" = different ] && host_triplet=(-DVCPKG_HOST_TRIPLET=x64-linux)
+    module "$name" "${dependencies[$how]}" "$triplet" "${host_triplet[@]}"
+    echo "configure (vcpkg install): $((SECONDS - start)) s"
+    check_module "$name" "$triplet"
+  done
+done
+
+echo "== the binary cache restores every package"
+rm -rf "$work/buildtrees" "$work/packages"
+start=$SECONDS
+module cached '"ferrox", { "name": "ferrox", "host": true }' x64-linux-dynamic -DVCPKG_HOST_TRIPLET=x64-linux
+echo "second build's configure: $((SECONDS - start)) s"
+planned=$(sed -n '/will be built and installed:/,/^[^ ]/p' "$work/cached/configure.log" | grep -cE '^ +\* |^ +[a-z]')
+restored=$(sed -nE 's/.*Restored ([0-9]+) package.*/\1/p' "$work/cached/configure.log" | head -1)
+[ -n "$restored" ] && [ "$restored" -eq "$planned" ] ||
+  fail "restored ${restored:-no} of $planned packages: $(cat "$work/cached/configure.log")"
+echo "restored all $restored packages from the binary cache"
+! grep -qE "^Building [a-z-]+(\[[^]]*\])?:" "$work/cached/configure.log" ||
+  fail "a package was built again: $(grep -E '^Building' "$work/cached/configure.log")"
+check_module cached x64-linux-dynamic
+echo "vcpkg check passed"
