@@ -7,6 +7,18 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
 endif()
 if(NOT FERROX_JSONCPP_TRIED STREQUAL jsoncpp_DIR)
+  # A package manager's JsonCpp target may name its files per configuration
+  # only (Conan's does), so the try builds in the configuration this build
+  # uses, not in none.
+  if(CMAKE_CONFIGURATION_TYPES)
+    if(CMAKE_DEFAULT_BUILD_TYPE)
+      set(CMAKE_TRY_COMPILE_CONFIGURATION "${CMAKE_DEFAULT_BUILD_TYPE}")
+    else()
+      list(GET CMAKE_CONFIGURATION_TYPES 0 CMAKE_TRY_COMPILE_CONFIGURATION)
+    endif()
+  elseif(CMAKE_BUILD_TYPE)
+    set(CMAKE_TRY_COMPILE_CONFIGURATION "${CMAKE_BUILD_TYPE}")
+  endif()
   try_run(jsoncpp_raises jsoncpp_compiles ${PROJECT_BINARY_DIR}/jsoncpp-raises
     ${PROJECT_SOURCE_DIR}/cmake/JsonCppRaises.cpp
     LINK_LIBRARIES JsonCpp::JsonCpp

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# ferrox through Conan 2, offline, as a module author takes it: the recipe
+# creates the package (its test_package builds the example module against
+# it); then the example module, with the README's conanfile, takes ferrox as
+# a tool requirement alone and beside a plain one, with one profile for
+# build and host and with a Release build profile under a Debug host: the
+# factories are the bytes of a plain build, the module loads, the build
+# context's ferrox is the one that runs, and a bad manifest fails the build
+# with ferrox's own message.
+set -euo pipefail
+source=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$source"
+. tests/support/checks.sh
+. scripts/build-vendored.sh
+bash scripts/install-packages.sh python3-requests python3-urllib3 python3-colorama python3-yaml \
+  python3-patch-ng python3-fasteners python3-distro python3-jinja2 python3-dateutil \
+  cmake make g++ git >&2
+vendor=$(vendor_dir)
+deps=$source/build/deps
+unpack_vendored conan-2.8.1.tar.gz "$deps/conan-2.8.1"
+unpack_vendored conan-center-index-jsoncpp.tar.gz "$deps/conan-center-jsoncpp"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Conan from its source with Debian's Python and its modules; a home of
+# this run's own with no remote at all.
+conan() { PYTHONPATH=$deps/conan-2.8.1 /usr/bin/python3 -c 'from conans.conan import run; run()' "$@"; }
+export CONAN_HOME=$work/home
+mkdir -p "$CONAN_HOME"
+echo '{"remotes": []}' > "$CONAN_HOME/remotes.json"
+# JsonCpp's source from the download cache, under the sha256 its recipe pins.
+sum=$(sha256sum "$vendor/jsoncpp-1.9.6.tar.gz" | cut -d' ' -f1)
+grep -q "sha256: $sum" "$deps/conan-center-jsoncpp/recipes/jsoncpp/all/conandata.yml" ||
+  fail "the vendored JsonCpp 1.9.6 is not the archive ConanCenter's recipe pins"
+mkdir -p "$work/download-cache/s"
+cp "$vendor/jsoncpp-1.9.6.tar.gz" "$work/download-cache/s/$sum"
+echo "core.sources:download_cache=$work/download-cache" > "$CONAN_HOME/global.conf"
+conan profile detect > /dev/null 2>&1
+conan --version
+conan export "$deps/conan-center-jsoncpp/recipes/jsoncpp/all" --version 1.9.6 > /dev/null
+
+# The reference: the example's factories from a plain build of this tree.
+plain=$source/build/conan-plain
+cmake -S . -B "$plain" -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF > /dev/null
+cmake --build "$plain" -j2 --target ferrox > /dev/null
+"$plain/ferrox/driver/ferrox" --manifest examples/greeter/greeter.manifest.json \
+  --out-file "$work/reference.cpp" --include-headers Greeter.hpp Plain.hpp
+
+# The recipe, from a clean copy of the tree.
+copy_tree "$source" "$work/ferrox"
+echo "== conan create"
+start=$SECONDS
+log=$(conan create "$work/ferrox" --build=missing -c tools.build:jobs=2 2>&1) ||
+  fail "conan create: $log"
+grep -q "demo_Greeter: impl=demo::Greeter" <<<"$log" || fail "test_package ran no module: $log"
+echo "first create (JsonCpp and ferrox built): $((SECONDS - start)) s"
+start=$SECONDS
+log=$(conan create "$work/ferrox" --build=missing -c tools.build:jobs=2 2>&1) ||
+  fail "second conan create: $log"
+echo "second create: $((SECONDS - start)) s"
+for profile in Debug Release; do
+  conan install --requires=ferrox/1.0.0 -s build_type=$profile --build=missing \
+    -c tools.build:jobs=2 > "$work/install.log" 2>&1 ||
+    fail "ferrox for $profile: $(cat "$work/install.log")"
+done
+
+# module <name> <requirements> <build profile settings...>: the example with
+# the README's conanfile.txt (its requirements replaced) and find_package,
+# installed and configured as the README says.
+module() {
+  local name=$1 requirements=$2
+  shift 2
+  local dir=$work/$name
+  rm -rf "$dir"
+  cp -r examples/greeter "$dir"
+  sed -n '/^<!-- conanfile.txt -->$/,/^<!-- end -->$/p' README.md | sed '1d;$d;s/^    //' > "$dir/conanfile.txt"
+  if [ "$requirements" = tool ]; then
+    sed -i '/^\[requires\]$/,/^$/d' "$dir/conanfile.txt"
+  fi
+  (cd "$dir" && conan install . --output-folder=build -s build_type=Debug "$@" \
+    -c tools.build:jobs=2) > "$dir/install.log" 2>&1 || fail "$name: conan install: $(cat "$dir/install.log")"
+  (cd "$dir/build" && cmake .. -DCMAKE_TOOLCHAIN_FILE=conan_toolchain.cmake -DCMAKE_BUILD_TYPE=Debug \
+    -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework") > "$dir/configure.log" 2>&1 ||
+    fail "$name: configure: $(cat "$dir/configure.log")"
+}
+
+# The build context's ferrox: the bin folder the toolchain names as a program path.
+build_context_ferrox() {
+  sed -n 's/^ *list(PREPEND CMAKE_PROGRAM_PATH "\([^"]*\)".*/\1/p' "$1/build/conan_toolchain.cmake" | head -1
+}
+
+check_module() {
+  local name=$1 dir=$work/$1
+  local bin
+  bin=$(build_context_ferrox "$dir")
+  [ -x "$bin/ferrox" ] || fail "$name: the toolchain names no build context ferrox ($bin)"
+  grep -rq "$bin/ferrox\"* --manifest" "$dir/build/CMakeFiles" "$dir/build/Makefile" ||
+    fail "$name: the build context's ferrox ($bin) does not run: $(grep -rh -- '--manifest' "$dir/build/CMakeFiles" | head -3)"
+  log=$(cmake --build "$dir/build" -j2 2>&1) || fail "$name: build: $log"
+  cmp "$work/reference.cpp" "$dir/build/greeter_factories.cpp" ||
+    fail "$name: the factories differ from a plain build's"
+  output=$("$dir/build/greeter_host") || fail "$name: host failed: $output"
+  grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
+    fail "$name: greeter host printed: $output"
+  sleep 1
+  sed -i 's/"demo::Greeter"/""/' "$dir/greeter.manifest.json"
+  if log=$(cmake --build "$dir/build" 2>&1); then fail "$name: a bad manifest built"; fi
+  grep -q "Invalid value for the name 'implementation-class'. Expected non-empty string" <<<"$log" ||
+    fail "$name: a bad manifest failed otherwise: $log"
+  echo "$name: factories identical, module loads, bad manifest refused with ferrox's message"
+}
+
+for requirements in tool both; do
+  for profiles in "same|-s:b build_type=Debug" "different|-s:b build_type=Release"; do
+    IFS='|' read -r kind settings <<<"$profiles"
+    name=$requirements-$kind
+    echo "== $name: ferrox as $requirements requirement(s), $kind build and host profiles"
+    start=$SECONDS
+    # shellcheck disable=SC2086
+    module "$name" "$requirements" $settings
+    echo "install and configure: $((SECONDS - start)) s"
+    check_module "$name"
+  done
+done
+echo "conan check passed"
