@@ -28,6 +28,25 @@ trap cleanup EXIT
 copy_tree "$source" "$work/ferrox"
 (cd "$work/ferrox" && dpkg-buildpackage -us -uc -b) > "$work/build.log" 2>&1 ||
   fail "dpkg-buildpackage: $(tail -n 40 "$work/build.log")"
+# The package build checks quillet's exports against the symbols file at
+# the strictest level: one export more or fewer fails it.
+staged=$work/ferrox/debian/libquillet1
+[ -d "$staged" ] || fail "no staged libquillet1 tree after the build"
+grep -v '"vtable for' "$source/debian/libquillet1.symbols" > "$work/fewer.symbols"
+if (cd "$work/ferrox" && dpkg-gensymbols -plibquillet1 -v1.0.0 -P"$staged" -I"$work/fewer.symbols" \
+    -c4 -O/dev/null) > /dev/null 2>&1; then
+  fail "an export missing from the symbols file does not fail the package build"
+fi
+grep -q 'dh_makeshlibs -- -c4' "$source/debian/rules" || fail "debian/rules does not check symbols strictly"
+
+# One licence: the packages' copyright states the terms of LICENSE.
+copyright=$(dpkg-deb --fsys-tarfile "$work"/libquillet1_*.deb | tar xO ./usr/share/doc/libquillet1/copyright)
+terms=$(sed -n '/^License:/,/^$/p' <<<"$copyright" | sed '1d;s/^ //' | xargs)
+[ "$terms" = "$(sed 1d "$source/LICENSE" | xargs)" ] ||
+  fail "debian/copyright's terms are not LICENSE's: $terms"
+grep -q "^Copyright: $(head -1 "$source/LICENSE" | sed 's/^Copyright //')\$" <<<"$copyright" ||
+  fail "debian/copyright's holder is not LICENSE's"
+
 echo "== lintian"
 lintian --display-info --fail-on error,warning "$work"/ferrox_*.changes | tee "$work/lintian.log" ||
   fail "lintian found errors or warnings"
