@@ -1,19 +1,15 @@
 #include "ferrox/codegen/ComponentExpressions.hpp"
 
-#include <cctype>
 
 #include "ferrox/codegen/FixedTexts.hpp"
+#include "ferrox/codegen/Placeholder.hpp"
+#include "ferrox/manifest/ManifestVocabulary.hpp"
 
 namespace {
 
-bool IsStaticPolicy(const std::string& policy) {
-  static constexpr char kStatic[] = "static";
-  if (policy.size() != sizeof kStatic - 1) return false;
-  for (std::size_t i = 0; i < policy.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(policy[i])) != kStatic[i]) return false;
-  }
-  return true;
-}
+// The "{0}" of a binder, kept for the statement's fill: filling a
+// placeholder with itself leaves it as it stands.
+constexpr std::string_view kKeepPlaceholder = "{0}";
 
 template <typename Items, typename NameOf>
 std::string JoinNames(const Items& items, NameOf nameOf) {
@@ -46,28 +42,15 @@ std::string MakeComponentId(const ComponentSpec& component) {
 }
 
 std::string MakeInjectFlagType(const ComponentSpec& component) {
-  return component.injectReferences ? fixed_text::kTrueType : fixed_text::kFalseType;
+  return std::string(component.injectReferences ? fixed_text::kTrueType : fixed_text::kFalseType);
 }
 
 std::string MakeBinderExpression(const ReferenceSpec& reference) {
   using namespace fixed_text;
-  const bool isStatic = IsStaticPolicy(reference.policy);
   std::string expression;
   expression.reserve(96 + reference.interfaceName.size() + 3 * reference.name.size());
-  expression += kMakeShared;
-  expression += isStatic ? kStaticKind : kDynamicKind;
-  expression += kBinderType;
-  expression += reference.interfaceName;
-  expression += kBinderNameOpening;
-  expression += reference.name;
-  expression += kBinderNameClosing;
-  if (!isStatic) {
-    expression += kBindMember;
-    expression += reference.name;
-    expression += kUnbindMember;
-    expression += reference.name;
-  }
-  expression += kBinderClosing;
+  AppendFilled(expression, manifest::MatchesIgnoringCase(reference.policy, manifest::kStaticPolicy) ? kStaticBinder : kDynamicBinder,
+               {kKeepPlaceholder, reference.interfaceName, reference.name});
   return expression;
 }
 

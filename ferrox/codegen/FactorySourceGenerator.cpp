@@ -5,26 +5,8 @@
 #include "ferrox/codegen/ComponentExpressions.hpp"
 #include "ferrox/codegen/FixedTexts.hpp"
 #include "ferrox/codegen/Placeholder.hpp"
-#include "ferrox/platform/Platform.hpp"
 
 namespace {
-
-// An upper bound of the text's length, so the buffer grows once.
-std::size_t EstimateLength(const std::vector<std::string>& headers,
-                           const std::vector<ComponentSpec>& components) {
-  std::size_t length = 512;
-  for (const std::string& header : headers) length += header.size() + 16;
-  for (const ComponentSpec& component : components) {
-    const std::size_t classLength = component.implementationClass.size();
-    length += 512 + 5 * classLength;
-    for (const std::string& name : component.service.interfaces) length += name.size() + 2;
-    for (const ReferenceSpec& reference : component.references) {
-      length +=
-          128 + 3 * classLength + 2 * reference.interfaceName.size() + 3 * reference.name.size();
-    }
-  }
-  return length;
-}
 
 constexpr std::size_t kSmallText = std::size_t{64} << 10;
 constexpr std::size_t kLongLine = 4096;
@@ -32,29 +14,65 @@ constexpr std::size_t kLongLine = 4096;
 }  // namespace
 
 FactorySourceWriter::FactorySourceWriter(const std::vector<std::string>& headers, Sink textSink,
-                                         std::size_t size, std::size_t expectedLength)
-    : sink(std::move(textSink)), pieceSize(size) {
-  if (!sink) {
-    text.reserve(expectedLength);
-    AdviseLargeBuffer(text.data(), text.capacity());
-  }
+                                         std::size_t size, std::string buffer)
+    : sink(std::move(textSink)), pieceSize(size), text(std::move(buffer)) {
+  text.clear();
+  WritePrologue(headers);
+}
+
+void FactorySourceWriter::WritePrologue(const std::vector<std::string>& headers) {
   using namespace fixed_text;
-  Write(kIncludeBlock);
-  for (const std::string& header : headers) {
-    WriteFilled(kIncludeLine, header);
+  text += kIncludeBlock;
+  for (const std::string& header : headers) WriteLine(kIncludeLine, {header});
+  text += kAliasBlock;
+}
+
+void FactorySourceWriter::Add(const ComponentSpec& component) {
+  // The same identifier ends both function names.
+  const std::string id = MakeComponentId(component);
+  WriteCreationFunction(component, id);
+  WriteDeletionFunction(id);
+}
+
+void FactorySourceWriter::WriteCreationFunction(const ComponentSpec& component,
+                                                const std::string& id) {
+  using namespace fixed_text;
+  WriteLine(kFactoryHead, {id});
+  const std::string services = JoinServiceInterfaces(component.service);
+  const std::string injectFlag = MakeInjectFlagType(component);
+  if (component.references.empty()) {
+    WriteLine(kCreationLine, {component.implementationClass, services, injectFlag});
+  } else {
+    WriteBinders(component);
+    WriteLine(kCreationLineWithBinders, {component.implementationClass, services, injectFlag,
+                                         JoinReferenceInterfaces(component)});
+  }
+  WriteLine(kFactoryEnd, {});
+}
+
+void FactorySourceWriter::WriteBinders(const ComponentSpec& component) {
+  using namespace fixed_text;
+  const std::string& implementation = component.implementationClass;
+  WriteLine(kBinderVector, {implementation});
+  for (const ReferenceSpec& reference : component.references) {
+    // Filled as a whole, so a "{0}" from the reference's names takes the
+    // class too; the statement is filled where it stands, at the text's end.
+    const std::size_t statementStart = text.size();
+    AppendFilled(text, kBinderStatement, {MakeBinderExpression(reference)});
+    ReplacePlaceholder(text, 0, implementation, statementStart);
     EndLine();
   }
-  Write(kAliasBlock);
 }
 
-void FactorySourceWriter::Finish() {
-  if (sink && !text.empty()) {
-    sink(text);
-    text.clear();
-  }
+void FactorySourceWriter::WriteDeletionFunction(const std::string& id) {
+  WriteLine(fixed_text::kDeletionFunction, {id});
 }
 
-std::string FactorySourceWriter::TakeText() && { return std::move(text); }
+void FactorySourceWriter::WriteLine(std::string_view templateText,
+                                    std::initializer_list<std::string_view> values) {
+  AppendFilled(text, templateText, values);
+  EndLine();
+}
 
 // Only at a line's end: a binder statement is filled in place, so a piece
 // must not end inside one.
@@ -72,75 +90,36 @@ void FactorySourceWriter::EndLine() {
   }
 }
 
-void FactorySourceWriter::Write(std::string_view piece) { text += piece; }
-
-// Appends FillTemplate(templateText, value) without building it apart: the
-// template's own "{0}"s take the value and nothing inserted is scanned again,
-// so the appended text is the same.
-void FactorySourceWriter::WriteFilled(std::string_view templateText, std::string_view value) {
-  constexpr std::string_view kPlaceholder = "{0}";
-  std::size_t from = 0;
-  for (std::size_t at = templateText.find(kPlaceholder); at != std::string_view::npos;
-       at = templateText.find(kPlaceholder, from)) {
-    text += templateText.substr(from, at - from);
-    text += value;
-    from = at + kPlaceholder.size();
+void FactorySourceWriter::Finish() {
+  if (sink && !text.empty()) {
+    sink(text);
+    text.clear();
   }
-  text += templateText.substr(from);
 }
 
-void FactorySourceWriter::Add(const ComponentSpec& component) {
-  using namespace fixed_text;
-  const std::string& implementation = component.implementationClass;
-  const bool hasReferences = !component.references.empty();
+std::string FactorySourceWriter::TakeText() && { return std::move(text); }
 
-  // The same identifier ends both function names.
-  const std::string id = MakeComponentId(component);
-  WriteFilled(kFactoryHead, id);
-  EndLine();
-
-  if (hasReferences) {
-    WriteFilled(kBinderVector, implementation);
-    EndLine();
+std::size_t EstimateSourceLength(const std::vector<std::string>& headers,
+                                 const std::vector<ComponentSpec>& components) {
+  std::size_t length = 512;
+  for (const std::string& header : headers) length += header.size() + 16;
+  for (const ComponentSpec& component : components) {
+    const std::size_t classLength = component.implementationClass.size();
+    length += 512 + 5 * classLength;
+    for (const std::string& name : component.service.interfaces) length += name.size() + 2;
     for (const ReferenceSpec& reference : component.references) {
-      // Filled as a whole, so a "{0}" from the reference's names is filled
-      // too. The statement is filled where it stands, at the end of the text.
-      const std::size_t statementStart = text.size();
-      Write(kBinderStatementOpening);
-      Write(MakeBinderExpression(reference));
-      Write(kBinderStatementClosing);
-      ReplacePlaceholder(text, 0, implementation, statementStart);
-      EndLine();
+      length +=
+          128 + 3 * classLength + 2 * reference.interfaceName.size() + 3 * reference.name.size();
     }
   }
-
-  // Never filled: names stand here exactly as stored.
-  Write(kCreationLineOpening);
-  Write(implementation);
-  Write(kTupleOpening);
-  Write(JoinServiceInterfaces(component.service));
-  Write(kTupleClosing);
-  Write(kSeparator);
-  Write(MakeInjectFlagType(component));
-  if (hasReferences) {
-    Write(kSeparator);
-    Write(JoinReferenceInterfaces(component));
-    Write(kCreationEndWithBinders);
-  } else {
-    Write(kCreationEndWithoutBinders);
-  }
-  EndLine();
-
-  Write(kReturnBlock);
-  EndLine();
-  WriteFilled(kDestroyFunction, id);
-  EndLine();
+  return length;
 }
 
 FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerList,
-                                               std::vector<ComponentSpec> componentList)
+                                               std::vector<ComponentSpec> componentList,
+                                               std::string buffer)
     : headers(std::move(headerList)), components(std::move(componentList)) {
-  FactorySourceWriter writer(headers, nullptr, 0, EstimateLength(headers, components));
+  FactorySourceWriter writer(headers, nullptr, 0, std::move(buffer));
   for (const ComponentSpec& component : components) writer.Add(component);
   text = std::move(writer).TakeText();
 }

@@ -21,9 +21,10 @@ class FactorySourceWriter {
   static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
   // Pieces end at a line end once they hold pieceSize bytes (a longer line
-  // stays whole); expectedLength sizes the kept text at once.
+  // stays whole). Without a sink the text is kept in buffer, which the
+  // caller may have sized.
   FactorySourceWriter(const std::vector<std::string>& headers, Sink sink,
-                      std::size_t pieceSize = kPieceSize, std::size_t expectedLength = 0);
+                      std::size_t pieceSize = kPieceSize, std::string buffer = {});
 
   void Add(const ComponentSpec& component);
   // Hands the rest of the text to the sink.
@@ -32,21 +33,31 @@ class FactorySourceWriter {
   std::string TakeText() &&;
 
  private:
+  void WritePrologue(const std::vector<std::string>& headers);
+  void WriteCreationFunction(const ComponentSpec& component, const std::string& id);
+  void WriteBinders(const ComponentSpec& component);
+  void WriteDeletionFunction(const std::string& id);
+  // Appends the filled template and ends the line.
+  void WriteLine(std::string_view templateText, std::initializer_list<std::string_view> values);
   void EndLine();
-  void Write(std::string_view piece);
-  void WriteFilled(std::string_view templateText, std::string_view value);
 
   Sink sink;
   std::size_t pieceSize;
   std::string text;
 };
 
+// An upper bound of the whole text's length, to size its buffer once.
+std::size_t EstimateSourceLength(const std::vector<std::string>& headers,
+                                 const std::vector<ComponentSpec>& components);
+
 // Renders the whole generated source in its constructor: the prologue, then
 // a NewInstance_/DeleteInstance_ pair per component, in list order.
 class FactorySourceGenerator {
  public:
-  // Takes its own copies; callers done with their lists may move them in.
-  FactorySourceGenerator(std::vector<std::string> headers, std::vector<ComponentSpec> components);
+  // Takes its own copies; callers done with their lists may move them in. The
+  // text goes into buffer, which a caller may have sized for it.
+  FactorySourceGenerator(std::vector<std::string> headers, std::vector<ComponentSpec> components,
+                         std::string buffer = {});
 
   std::string GetSource() const;
   // The text itself, for a caller done with the generator; saves a copy of

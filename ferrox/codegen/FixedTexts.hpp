@@ -1,18 +1,22 @@
 #pragma once
 
-// Every fixed text of the generated file, as the lines it produces. "{0}"
-// marks where a name goes (see Placeholder.hpp).
+#include <string_view>
+
+// Every fixed text of the generated file, as the lines it produces. "{0}",
+// "{1}", ... mark where names go, filled by AppendFilled (Placeholder.hpp);
+// a single line is written without its line end.
 namespace fixed_text {
 
-constexpr const char* kIncludeBlock = R"(
+constexpr std::string_view kIncludeBlock = R"(
 #include <vector>
 #include <tavorin/ServiceInterface.h>
 #include "ServiceComponent/detail/ComponentInstanceImpl.hpp"
 )";
 
-constexpr const char* kIncludeLine = R"(#include "{0}")";
+// {0}: a header name, as given.
+constexpr std::string_view kIncludeLine = R"(#include "{0}")";
 
-constexpr const char* kAliasBlock = R"(
+constexpr std::string_view kAliasBlock = R"(
 namespace sc = tavorin::service::component;
 namespace scd = tavorin::service::component::detail;
 using scd::ComponentInstance;
@@ -22,47 +26,51 @@ using scd::StaticBinder;
 using scd::DynamicBinder;
 )";
 
-constexpr const char* kFactoryHead = R"(
+// {0}: the component identifier.
+constexpr std::string_view kFactoryHead = R"(
 extern "C" TAV_ABI_EXPORT ComponentInstance* NewInstance_{0}()
 {)";
 
-constexpr const char* kBinderVector = "  std::vector<std::shared_ptr<Binder<{0}>>> binders;";
-constexpr const char* kBinderStatementOpening = "  binders.push_back(";
-constexpr const char* kBinderStatementClosing = ");";
+// {0}: the implementation class.
+constexpr std::string_view kBinderVector = "  std::vector<std::shared_ptr<Binder<{0}>>> binders;";
 
-constexpr const char* kCreationLineOpening =
-    "  ComponentInstance* componentInstance = new (std::nothrow) ComponentInstanceImpl<";
-constexpr const char* kTupleOpening = ", std::tuple<";
-constexpr const char* kTupleClosing = ">";
-constexpr const char* kSeparator = ", ";
-constexpr const char* kCreationEndWithoutBinders = ">();";
-constexpr const char* kCreationEndWithBinders = ">(binders);";
+// {0}: a binder (below). The whole statement then takes the implementation
+// class for every "{0}" in it, one from a manifest name too.
+constexpr std::string_view kBinderStatement = "  binders.push_back({0});";
 
-constexpr const char* kReturnBlock = R"(
+// {1}: the reference's interface, {2}: its name; {0} stays for the
+// statement's fill.
+constexpr std::string_view kStaticBinder = R"(std::make_shared<StaticBinder<{0}, {1}>>("{2}"))";
+constexpr std::string_view kDynamicBinder =
+    R"(std::make_shared<DynamicBinder<{0}, {1}>>("{2}", &{0}::Bind{2}, &{0}::Unbind{2}))";
+
+// {0}: the implementation class, {1}: the service interfaces, {2}: the
+// inject flag type, {3}: the references' interfaces. Names stand here as
+// stored: nothing in the line is filled again.
+constexpr std::string_view kCreationLine =
+    "  ComponentInstance* componentInstance = new (std::nothrow) "
+    "ComponentInstanceImpl<{0}, std::tuple<{1}>, {2}>();";
+constexpr std::string_view kCreationLineWithBinders =
+    "  ComponentInstance* componentInstance = new (std::nothrow) "
+    "ComponentInstanceImpl<{0}, std::tuple<{1}>, {2}, {3}>(binders);";
+
+constexpr std::string_view kFactoryEnd = R"(
   return componentInstance;
 })";
 
-constexpr const char* kDestroyFunction = R"(
+// {0}: the component identifier.
+constexpr std::string_view kDeletionFunction = R"(
 extern "C" TAV_ABI_EXPORT void DeleteInstance_{0}(ComponentInstance* componentInstance)
 {
   delete componentInstance;
 }
 )";
 
-constexpr const char* kLineFeed = "\n";
+constexpr std::string_view kLineFeed = "\n";
+// Between the names of a list.
+constexpr std::string_view kSeparator = ", ";
 
-// Pieces of a binder expression.
-constexpr const char* kMakeShared = "std::make_shared<";
-constexpr const char* kStaticKind = "Static";
-constexpr const char* kDynamicKind = "Dynamic";
-constexpr const char* kBinderType = "Binder<{0}, ";
-constexpr const char* kBinderNameOpening = ">>(\"";
-constexpr const char* kBinderNameClosing = "\"";
-constexpr const char* kBindMember = ", &{0}::Bind";
-constexpr const char* kUnbindMember = ", &{0}::Unbind";
-constexpr const char* kBinderClosing = ")";
-
-constexpr const char* kTrueType = "std::true_type";
-constexpr const char* kFalseType = "std::false_type";
+constexpr std::string_view kTrueType = "std::true_type";
+constexpr std::string_view kFalseType = "std::false_type";
 
 }  // namespace fixed_text

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+
+// A placeholder is "{", an index in plain decimal (no sign, no leading
+// zero), and "}". Nothing escapes it; any other brace is plain text.
 
 // Replaces every "{index}" in text by value. The search resumes behind each
 // inserted value, so a value is never scanned again.
@@ -14,3 +19,10 @@ void ReplacePlaceholder(std::string& text, std::uint64_t index, const std::strin
 
 // The template with its "{0}" filled.
 std::string FillTemplate(std::string templateText, std::string value);
+
+// Appends the template to out with each "{i}" filled by the i-th value;
+// a placeholder without a value stays as it is. Only the template is
+// scanned, never a value, so with one value this appends
+// FillTemplate(templateText, value).
+void AppendFilled(std::string& out, std::string_view templateText,
+                  std::initializer_list<std::string_view> values);

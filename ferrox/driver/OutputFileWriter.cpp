@@ -36,15 +36,17 @@ void OutputFile::Finish() {
   const bool cut = !file.regular || length >= file.size || CutToLength(file, length);
   open = false;
   const bool closed = CloseFile(file);
-  if (!cut || !closed) {
-    if (file.regular) RemoveFile(path);
-    throw std::runtime_error("Could not write out file at " + path);
-  }
+  if (!cut || !closed) Discard();
 }
 
 void OutputFile::Fail() {
   open = false;
   CloseFile(file);
+  Discard();
+}
+
+// A build must not take a partly written file for output.
+void OutputFile::Discard() {
   if (file.regular) RemoveFile(path);
   throw std::runtime_error("Could not write out file at " + path);
 }

@@ -22,6 +22,7 @@ class OutputFile {
 
  private:
   [[noreturn]] void Fail();
+  [[noreturn]] void Discard();
 
   std::string path;
   WritableFile file;

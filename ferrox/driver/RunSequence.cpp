@@ -7,6 +7,7 @@
 #include "ferrox/driver/OptionLookup.hpp"
 #include "ferrox/driver/OutputFileWriter.hpp"
 #include "ferrox/manifest/ManifestLoader.hpp"
+#include "ferrox/platform/Platform.hpp"
 
 void RunGenerator(const std::vector<std::string>& args) {
   // Every option is checked before the manifest is touched.
@@ -17,19 +18,25 @@ void RunGenerator(const std::vector<std::string>& args) {
 
   // The manifest is checked whole before the output file is opened.
   ManifestRead manifest = ReadManifest(manifestPath);
-  if (manifest.plain) {
+  if (manifest.quick) {
     // Each record is rendered as it is built and the text streamed through
     // a bounded buffer: neither is ever held whole.
     OutputFile output(outputPath);
     FactorySourceWriter writer(headers, [&output](std::string_view piece) { output.Write(piece); });
-    ReadPlainManifest(*manifest.plain,
+    QuickRead(*manifest.quick,
                       [&writer](ComponentSpec&& component) { writer.Add(component); });
     writer.Finish();
     output.Finish();
     return;
   }
-  // The document path builds the whole text first, as it always has.
-  const std::string source =
-      FactorySourceGenerator(std::move(headers), std::move(manifest.components)).TakeSource();
+  // Any other manifest is rendered whole, into a buffer sized once and backed
+  // by large pages where the system has them.
+  std::string buffer;
+  buffer.reserve(EstimateSourceLength(headers, manifest.components));
+  AdviseLargeBuffer(buffer.data(), buffer.capacity());
+  const std::string source = FactorySourceGenerator(std::move(headers),
+                                                    std::move(manifest.components),
+                                                    std::move(buffer))
+                                 .TakeSource();
   WriteOutputFile(outputPath, source);
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 // What the manifest declares about one component, as plain text copied out of
-// the JSON document; the generator reads nothing else.
+// it by either reader; the generator reads nothing else.
 
 struct ServiceSpec {
   std::string scope;

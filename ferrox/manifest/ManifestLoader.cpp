@@ -8,11 +8,15 @@
 #include <utility>
 
 #include "ferrox/manifest/ManifestMember.hpp"
+#include "ferrox/manifest/ManifestVocabulary.hpp"
 
 namespace {
 
+constexpr const char* kNotOpened = "Failed to open manifest file";
+constexpr const char* kNotRead = "Failed to read manifest file";
+
 std::string ReadWholeStream(std::istream& in) {
-  if (!in.good()) throw std::runtime_error("Failed to read manifest file");
+  if (!in.good()) throw std::runtime_error(kNotRead);
   std::string text;
   // Reserving the size up front keeps one copy of the text in memory. A pipe
   // cannot seek; it just grows as it is read.
@@ -28,7 +32,7 @@ std::string ReadWholeStream(std::istream& in) {
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     text.append(chunk, static_cast<std::size_t>(in.gcount()));
   }
-  if (in.bad()) throw std::runtime_error("Failed to read manifest file");
+  if (in.bad()) throw std::runtime_error(kNotRead);
   return text;
 }
 
@@ -83,8 +87,8 @@ std::unique_ptr<ManifestParser> CreateManifestParser(std::uint32_t version) {
 }
 
 std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
-  const ManifestMember scr(document, "scr", Json::objectValue);
-  const ManifestMember version(scr.Value(), "version", Json::intValue);
+  const ManifestMember scr(document, manifest::kScr, Json::objectValue);
+  const ManifestMember version(scr.Value(), manifest::kVersion, Json::intValue);
   const std::unique_ptr<ManifestParser> parser =
       CreateManifestParser(static_cast<std::uint32_t>(version.Value().asInt()));
   return parser->ParseComponents(scr.Value());
@@ -98,14 +102,14 @@ ManifestRead ReadManifest(const std::string& path) {
     case FileContent::Status::kRead:
       break;
     case FileContent::Status::kNotOpened:
-      throw std::runtime_error("Failed to open manifest file");
+      throw std::runtime_error(kNotOpened);
     case FileContent::Status::kNotRead:
-      throw std::runtime_error("Failed to read manifest file");
+      throw std::runtime_error(kNotRead);
   }
   // Most manifests are plainly valid and need no document; the rest, and
   // every error, take the document path.
-  manifest.plain = CheckPlainManifest(manifest.content->text());
-  if (manifest.plain) return manifest;
+  manifest.quick = QuickCheck(manifest.content->text());
+  if (manifest.quick) return manifest;
   const Json::Value document = ParseManifestText(manifest.content->text());
   manifest.content.reset();
   manifest.components = ParseManifestDocument(document);

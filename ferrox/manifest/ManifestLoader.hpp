@@ -12,7 +12,7 @@
 
 #include "ferrox/manifest/ComponentRecords.hpp"
 #include "ferrox/manifest/ManifestParser.hpp"
-#include "ferrox/manifest/ValidManifestScanner.hpp"
+#include "ferrox/manifest/QuickReader.hpp"
 #include "ferrox/platform/Platform.hpp"
 
 // The reader settings every manifest is parsed with.
@@ -29,11 +29,11 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document);
 
 // A manifest read from its file and checked, in one of two forms.
 struct ManifestRead {
-  // The file's text, while plain refers to it.
+  // The file's text, while quick refers to it.
   std::unique_ptr<FileContent> content;
   // Plainly valid: its records are still to be built, one at a time, by
-  // ReadPlainManifest.
-  std::optional<PlainManifest> plain;
+  // QuickRead.
+  std::optional<QuickManifest> quick;
   // Otherwise the records the document path read.
   std::vector<ComponentSpec> components;
 };

@@ -31,10 +31,6 @@ class ManifestMember {
   ManifestMember(const Json::Value& parent, const char* name, const char* const* choices,
                  std::size_t count);
 
-  // "Invalid value for the name '<name>'. Expected "; built only when needed,
-  // since most members pass.
-  std::string errorPrefix() const;
-
   const char* name;
   // Points into the parent document, so checking a large array copies nothing.
   const Json::Value* value;

@@ -11,7 +11,7 @@
 
 #include "FuzzCheck.hpp"
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
-#include "ferrox/manifest/ValidManifestScanner.hpp"
+#include "ferrox/manifest/QuickReader.hpp"
 #include "support/DocumentPath.hpp"
 #include "support/Records.hpp"
 
@@ -33,7 +33,7 @@ Tally tally;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   ++tally.inputs;
-  const auto quick = ScanValidManifest(text);
+  const auto quick = QuickReadAll(text);
   if (!quick) return 0;
   ++tally.quick;
   const DocumentOutcome document = ReadByDocument(text);
@@ -45,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // in small pieces, so that pieces end all over the text; or the whole
   // text at once.
   const std::vector<std::string> headers = {"a.h", "{0}.h"};
-  const std::optional<PlainManifest> plain = CheckPlainManifest(text);
+  const std::optional<QuickManifest> plain = QuickCheck(text);
   Require(plain.has_value(), "the quick reader's check and scan disagree", text);
   std::string streamed;
   FactorySourceWriter writer(
       headers, [&](std::string_view piece) { streamed += piece; }, 1 + size % 61);
-  ReadPlainManifest(*plain, [&](ComponentSpec&& component) { writer.Add(component); });
+  QuickRead(*plain, [&](ComponentSpec&& component) { writer.Add(component); });
   writer.Finish();
   const std::string whole = FactorySourceGenerator(headers, document.components).GetSource();
   Require(streamed == whole, "the paths' bytes differ", text);

@@ -165,11 +165,11 @@ TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
   ManifestRead commentedRead = ReadManifest(kFixtures + "commented.json");
   ManifestRead plainRead = ReadManifest(kFixtures + "plain.json");
   // A comment sends a manifest down the document path.
-  ASSERT_FALSE(commentedRead.plain);
-  ASSERT_TRUE(plainRead.plain);
+  ASSERT_FALSE(commentedRead.quick);
+  ASSERT_TRUE(plainRead.quick);
   const std::vector<ComponentSpec> commented = std::move(commentedRead.components);
   std::vector<ComponentSpec> plain;
-  ReadPlainManifest(*plainRead.plain,
+  QuickRead(*plainRead.quick,
                     [&](ComponentSpec&& component) { plain.push_back(std::move(component)); });
   ASSERT_EQ(1u, commented.size());
   ASSERT_EQ(1u, plain.size());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ferrox/manifest/ValidManifestScanner.hpp"
+#include "ferrox/manifest/QuickReader.hpp"
 #include "support/DocumentPath.hpp"
 #include "support/Files.hpp"
 #include "support/Records.hpp"
@@ -15,14 +15,14 @@ namespace {
 // Whenever the quick reader gives records, the document path accepts the
 // same text and gives equal records.
 void ExpectSameAsDocument(const std::string& text, const std::string& title) {
-  const auto quick = ScanValidManifest(text);
+  const auto quick = QuickReadAll(text);
   if (!quick) return;
   const DocumentOutcome document = ReadByDocument(text);
   ASSERT_TRUE(document.accepted) << title << ": the document path says " << document.message;
   EXPECT_TRUE(SameRecords(document.components, *quick)) << title;
 }
 
-TEST(ValidManifestScannerTest, EveryManifestFixtureReadsAlikeByBothPaths) {
+TEST(QuickReaderTest, EveryManifestFixtureReadsAlikeByBothPaths) {
   const std::filesystem::path root = std::filesystem::path(FERROX_TEST_DATA_DIR) / "../..";
   // The fixtures that are plainly valid must take the quick way.
   const std::set<std::string> quick = {"plain.json", "valid.json", "module.manifest.json",
@@ -38,7 +38,7 @@ TEST(ValidManifestScannerTest, EveryManifestFixtureReadsAlikeByBothPaths) {
       const std::string text = ReadWholeFile(entry.path().string());
       ++seen;
       ExpectSameAsDocument(text, entry.path().string());
-      if (ScanValidManifest(text)) taken.insert(entry.path().filename().string());
+      if (QuickReadAll(text)) taken.insert(entry.path().filename().string());
     }
   }
   EXPECT_GE(seen, 10u);
@@ -47,9 +47,9 @@ TEST(ValidManifestScannerTest, EveryManifestFixtureReadsAlikeByBothPaths) {
 
 // The text in a buffer of its exact size, so that a read past its end is a
 // read past the allocation, which AddressSanitizer reports.
-bool ScanExactBuffer(const std::string& text) {
+bool QuickReadExactBuffer(const std::string& text) {
   const std::vector<char> buffer(text.begin(), text.end());
-  return ScanValidManifest(std::string_view(buffer.data(), buffer.size())).has_value();
+  return QuickReadAll(std::string_view(buffer.data(), buffer.size())).has_value();
 }
 
 std::string Nested(int depth) {
@@ -62,7 +62,7 @@ std::string Manifest(const std::string& component, const std::string& around = "
   return "{\"scr\": {\"version\": 1, \"components\": [" + component + "]}" + around + "}";
 }
 
-TEST(ValidManifestScannerTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) {
+TEST(QuickReaderTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) {
   const std::string a = "\"implementation-class\": \"A\"";
   // A manifest that stops inside its component.
   const std::string cut = "{\"scr\": {\"version\": 1, \"components\": [{" + a;
@@ -157,16 +157,16 @@ TEST(ValidManifestScannerTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) 
       {"a million objects deep", Manifest("{" + a + ", \"x\": " + Nested(1000000) + "}"), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.quick, ScanExactBuffer(c.text)) << c.title;
+    EXPECT_EQ(c.quick, QuickReadExactBuffer(c.text)) << c.title;
     ExpectSameAsDocument(c.text, c.title);
   }
 }
 
-TEST(ValidManifestScannerTest, ManyKeysInOneObjectAreLeftToTheDocument) {
+TEST(QuickReaderTest, ManyKeysInOneObjectAreLeftToTheDocument) {
   std::string members;
   for (int i = 0; i < 40; ++i) members += ", \"k" + std::to_string(i) + "\": 0";
   const std::string text = Manifest("{\"implementation-class\": \"A\"" + members + "}");
-  EXPECT_FALSE(ScanValidManifest(text).has_value());
+  EXPECT_FALSE(QuickReadAll(text).has_value());
   EXPECT_TRUE(ReadByDocument(text).accepted);
 }
 

@@ -15,18 +15,18 @@
 // plain integer, a duplicate key, a failed member check, text after the
 // root, ...) it gives nothing, and the document path decides, with its
 // messages. Whenever it gives records, the document path gives equal ones.
-std::optional<std::vector<ComponentSpec>> ScanValidManifest(std::string_view text);
+std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text);
 
 // The same in two steps, for a caller that takes the records one at a time
 // and never holds them all: the check builds nothing and tells whether the
 // text is plainly valid; the read builds each record and hands it on.
-struct PlainManifest {
+struct QuickManifest {
   std::string_view text;  // must stay as it was checked until read
   std::vector<std::uint32_t> listLengths;
   std::size_t componentCount = 0;
 };
-std::optional<PlainManifest> CheckPlainManifest(std::string_view text);
+std::optional<QuickManifest> QuickCheck(std::string_view text);
 
 using ComponentConsumer = std::function<void(ComponentSpec&& component)>;
 // Hands each record to each(), in manifest order, to keep or drop.
-void ReadPlainManifest(const PlainManifest& manifest, const ComponentConsumer& each);
+void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each);

@@ -1,4 +1,4 @@
-#include "ferrox/manifest/ValidManifestScanner.hpp"
+#include "ferrox/manifest/QuickReader.hpp"
 
 #include <array>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "ferrox/manifest/ManifestChoices.hpp"
+#include "ferrox/manifest/ManifestVocabulary.hpp"
 
 namespace {
 
@@ -20,15 +20,16 @@ constexpr std::size_t kMaxKeys = 32;
 constexpr std::size_t kMaxStringLength = std::size_t{1} << 30;
 
 using std::string_view_literals::operator""sv;
+using namespace manifest;
 
 // One walk over the text. Every member returns false for "not sure", never
 // raising. Without a consumer it only checks, noting the number of
 // components and the length of each list within them; with one it builds
 // each component's record, reserving the lengths noted, and hands it on, so
 // both walks must meet the lists in the same order.
-class Scanner {
+class QuickReader {
  public:
-  Scanner(std::string_view text, std::vector<std::uint32_t>& listLengths)
+  QuickReader(std::string_view text, std::vector<std::uint32_t>& listLengths)
       : p(text.data()), end(text.data() + text.size()), listLengths(listLengths) {}
 
   bool Manifest(const ComponentConsumer* consumer, std::size_t* componentCount) {
@@ -37,7 +38,7 @@ class Scanner {
     count = componentCount;
     bool haveScr = false;
     const bool read = Object(0, [&](std::string_view key) {
-      if (key != "scr"sv) return Value(1);
+      if (key != kScr) return Value(1);
       haveScr = true;
       return Scr();
     });
@@ -207,12 +208,12 @@ class Scanner {
     bool haveVersion = false;
     bool haveComponents = false;
     const bool read = Object(1, [&](std::string_view key) {
-      if (key == "version"sv) {
+      if (key == kVersion) {
         std::string_view version;
         haveVersion = true;
         return Integer(&version) && version == "1"sv;
       }
-      if (key != "components"sv) return Value(2);
+      if (key != kComponents) return Value(2);
       haveComponents = true;
       return NonEmptyArray([](std::size_t) {},
                            [&] {
@@ -232,21 +233,21 @@ class Scanner {
   bool Component(ComponentSpec* record) {
     bool haveClass = false;
     const bool read = Object(2, [&](std::string_view key) {
-      if (key == "implementation-class"sv) {
+      if (key == kImplementationClass) {
         std::string_view name;
         haveClass = true;
         if (!NonEmptyString(&name)) return false;
         if (record != nullptr) record->implementationClass.assign(name);
         return true;
       }
-      if (key == "inject-references"sv) {
+      if (key == kInjectReferences) {
         bool inject = true;
         if (!Boolean(&inject)) return false;
         if (record != nullptr) record->injectReferences = inject;
         return true;
       }
-      if (key == "service"sv) return Service(record != nullptr ? &record->service : nullptr);
-      if (key == "references"sv) {
+      if (key == kService) return Service(record != nullptr ? &record->service : nullptr);
+      if (key == kReferences) {
         return References(record != nullptr ? &record->references : nullptr);
       }
       return Value(3);
@@ -258,8 +259,8 @@ class Scanner {
     std::string_view scope = kScopes[0];
     bool haveInterfaces = false;
     const bool read = Object(3, [&](std::string_view key) {
-      if (key == "scope"sv) return Choice(kScopes, &scope);
-      if (key != "interfaces"sv) return Value(4);
+      if (key == kScope) return Choice(kScopes, &scope);
+      if (key != kInterfaces) return Value(4);
       haveInterfaces = true;
       return NonEmptyArray([&](std::size_t n) { record->interfaces.reserve(n); },
                            [&] {
@@ -285,12 +286,12 @@ class Scanner {
     std::string_view policy = kPolicies[0];
     std::string_view policyOption = kPolicyOptions[0];
     const bool read = Object(4, [&](std::string_view key) {
-      if (key == "name"sv) return NonEmptyString(&name);
-      if (key == "interface"sv) return NonEmptyString(&interfaceName);
-      if (key == "cardinality"sv) return Choice(kCardinalities, &cardinality);
-      if (key == "policy"sv) return Choice(kPolicies, &policy);
-      if (key == "policy-option"sv) return Choice(kPolicyOptions, &policyOption);
-      if (key == "target"sv) return NonEmptyString(&target);
+      if (key == kName) return NonEmptyString(&name);
+      if (key == kInterface) return NonEmptyString(&interfaceName);
+      if (key == kCardinality) return Choice(kCardinalities, &cardinality);
+      if (key == kPolicy) return Choice(kPolicies, &policy);
+      if (key == kPolicyOption) return Choice(kPolicyOptions, &policyOption);
+      if (key == kTarget) return NonEmptyString(&target);
       return Value(5);
     });
     if (!read || name.empty() || interfaceName.empty()) return false;
@@ -316,31 +317,31 @@ class Scanner {
 
 }  // namespace
 
-std::optional<PlainManifest> CheckPlainManifest(std::string_view text) {
-  PlainManifest manifest;
+std::optional<QuickManifest> QuickCheck(std::string_view text) {
+  QuickManifest manifest;
   manifest.text = text;
-  if (!Scanner(text, manifest.listLengths).Manifest(nullptr, &manifest.componentCount)) {
+  if (!QuickReader(text, manifest.listLengths).Manifest(nullptr, &manifest.componentCount)) {
     return std::nullopt;
   }
   return manifest;
 }
 
-void ReadPlainManifest(const PlainManifest& manifest, const ComponentConsumer& each) {
+void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each) {
   std::vector<std::uint32_t> listLengths = manifest.listLengths;
   // The same walk over the same text as the check, which it passed.
-  if (!Scanner(manifest.text, listLengths).Manifest(&each, nullptr)) {
+  if (!QuickReader(manifest.text, listLengths).Manifest(&each, nullptr)) {
     throw std::logic_error("the quick reader's walks disagree");
   }
 }
 
-std::optional<std::vector<ComponentSpec>> ScanValidManifest(std::string_view text) {
+std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text) {
   // Checking first and building after keeps a manifest that turns out
   // unusual near its end from paying for records it then throws away.
-  const std::optional<PlainManifest> manifest = CheckPlainManifest(text);
+  const std::optional<QuickManifest> manifest = QuickCheck(text);
   if (!manifest) return std::nullopt;
   std::vector<ComponentSpec> components;
   components.reserve(manifest->componentCount);
-  ReadPlainManifest(*manifest,
+  QuickRead(*manifest,
                     [&](ComponentSpec&& component) { components.push_back(std::move(component)); });
   return components;
 }
