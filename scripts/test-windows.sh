@@ -50,9 +50,8 @@ FERROX_UNDER_TEST=$build/ferrox-wine FERROX_CRLF_CONSOLE=1 \
 echo "== the same bytes as the Linux build"
 python3 bench/make_manifest.py 2000 > "$work/large.json"
 compared=0
-for manifest in tests/manifest/fixtures/*.json tests/driver/fixtures/*.json \
-    tests/driver/module/module.manifest.json tests/codegen/golden/*.json \
-    examples/greeter/greeter.manifest.json "$work/large.json"; do
+mapfile -t folders < tests/support/manifest-folders.txt
+for manifest in "${folders[@]/%//*.json}" "$work/large.json"; do
   for side in linux windows; do
     program=build/test/ferrox/driver/ferrox
     [ "$side" = windows ] && program=$build/ferrox-wine

@@ -4,6 +4,7 @@
 
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
 #include "support/Files.hpp"
+#include "support/Golden.hpp"
 #include "support/Records.hpp"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(FactorySourceGeneratorTest, WorkedExampleMatchesTheGoldenFile) {
         std::string(FERROX_TEST_OUTPUT_DIR) + "/worked_example." + path.path + ".cpp";
     std::ofstream(actual, std::ios::binary) << path.source;
     EXPECT_TRUE(path.source == ReadWholeFile(golden))
-        << path.path << " text differs from the golden file; inspect with\n  diff -u " << golden
+        << path.path << " text " << GoldenAdvice(golden) << "; inspect with\n  diff -u " << golden
         << " " << actual;
   }
 }

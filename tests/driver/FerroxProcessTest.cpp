@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/FerroxUnderTest.hpp"
+#include "support/Golden.hpp"
 #include "support/RunProcess.hpp"
 #include "support/TempDir.hpp"
 
@@ -152,7 +153,7 @@ TEST(FerroxProcessTest, EachRunEndsWithItsStatusMessageAndFiles) {
         break;
       case Output::kGolden:
         EXPECT_TRUE(kGolden == ReadWholeFile(dir / "gen.cpp"))
-            << "differs from tests/codegen/golden/worked_example.cpp";
+            << GoldenAdvice("tests/codegen/golden/worked_example.cpp");
         break;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "nodir"));

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/FerroxUnderTest.hpp"
+#include "support/Golden.hpp"
 #include "support/ReaderVersion.hpp"
 #include "support/RunProcess.hpp"
 #include "support/TempDir.hpp"
@@ -71,7 +72,7 @@ TEST(HostileInputTest, OddBytesInNamesAreCopiedVerbatim) {
                  dir.path());
   ASSERT_EQ(0, result.status) << result.err;
   EXPECT_TRUE(ReadWholeFile(kData + "/golden/hostile_names.cpp") == ReadWholeFile(dir / "gen.cpp"))
-      << "differs from tests/driver/golden/hostile_names.cpp";
+      << GoldenAdvice("tests/driver/golden/hostile_names.cpp");
 }
 
 TEST(HostileInputTest, VersionNumbersAtTheEdges) {

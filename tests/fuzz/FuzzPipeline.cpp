@@ -1,4 +1,6 @@
-// Manifest bytes -> document -> records -> generated text, as ferrox runs them.
+// Manifest bytes -> document -> records -> generated text: the document
+// path every manifest the quick reader leaves takes, whole. (FuzzQuickRead
+// holds the quick path to it.)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

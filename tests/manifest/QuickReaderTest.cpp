@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,11 @@ TEST(QuickReaderTest, EveryManifestFixtureReadsAlikeByBothPaths) {
   const std::filesystem::path root = std::filesystem::path(FERROX_TEST_DATA_DIR) / "../..";
   // The fixtures that are plainly valid must take the quick way.
   const std::set<std::string> quick = {"plain.json", "valid.json", "module.manifest.json",
-                                       "worked_example.json", "greeter.manifest.json"};
+                                       "greeter.manifest.json"};
   std::set<std::string> taken;
   std::size_t seen = 0;
-  for (const char* folder :
-       {"tests/manifest/fixtures", "tests/driver/fixtures", "tests/driver/module",
-        "tests/codegen/golden", "tests/package/consumer/alpha", "tests/package/consumer/beta",
-        "examples/greeter"}) {
+  std::istringstream folders(ReadWholeFile((root / "tests/support/manifest-folders.txt").string()));
+  for (std::string folder; std::getline(folders, folder);) {
     for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
       if (entry.path().extension() != ".json") continue;
       const std::string text = ReadWholeFile(entry.path().string());
