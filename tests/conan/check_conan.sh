@@ -59,8 +59,8 @@ log=$(conan create "$work/ferrox" --build=missing -c tools.build:jobs=2 2>&1) ||
   fail "second conan create: $log"
 echo "second create: $((SECONDS - start)) s"
 for profile in Debug Release; do
-  conan install --requires=ferrox/1.0.0 -s build_type=$profile --build=missing \
-    -c tools.build:jobs=2 > "$work/install.log" 2>&1 ||
+  (cd "$work" && conan install --requires=ferrox/1.0.0 -s build_type=$profile --build=missing \
+    --output-folder="$work/prebuilt" -c tools.build:jobs=2) > "$work/install.log" 2>&1 ||
     fail "ferrox for $profile: $(cat "$work/install.log")"
 done
 
