@@ -1,6 +1,5 @@
 #include "ferrox/codegen/ComponentExpressions.hpp"
 
-
 #include "ferrox/codegen/FixedTexts.hpp"
 #include "ferrox/codegen/Placeholder.hpp"
 #include "ferrox/manifest/ManifestVocabulary.hpp"
@@ -49,7 +48,8 @@ std::string MakeBinderExpression(const ReferenceSpec& reference) {
   using namespace fixed_text;
   std::string expression;
   expression.reserve(96 + reference.interfaceName.size() + 3 * reference.name.size());
-  AppendFilled(expression, manifest::MatchesIgnoringCase(reference.policy, manifest::kStaticPolicy) ? kStaticBinder : kDynamicBinder,
+  const bool isStatic = manifest::MatchesIgnoringCase(reference.policy, manifest::kStaticPolicy);
+  AppendFilled(expression, isStatic ? kStaticBinder : kDynamicBinder,
                {kKeepPlaceholder, reference.interfaceName, reference.name});
   return expression;
 }

@@ -23,8 +23,7 @@ void RunGenerator(const std::vector<std::string>& args) {
     // a bounded buffer: neither is ever held whole.
     OutputFile output(outputPath);
     FactorySourceWriter writer(headers, [&output](std::string_view piece) { output.Write(piece); });
-    QuickRead(*manifest.quick,
-                      [&writer](ComponentSpec&& component) { writer.Add(component); });
+    QuickRead(*manifest.quick, [&writer](ComponentSpec&& component) { writer.Add(component); });
     writer.Finish();
     output.Finish();
     return;
@@ -34,9 +33,8 @@ void RunGenerator(const std::vector<std::string>& args) {
   std::string buffer;
   buffer.reserve(EstimateSourceLength(headers, manifest.components));
   AdviseLargeBuffer(buffer.data(), buffer.capacity());
-  const std::string source = FactorySourceGenerator(std::move(headers),
-                                                    std::move(manifest.components),
-                                                    std::move(buffer))
-                                 .TakeSource();
+  const std::string source =
+      FactorySourceGenerator(std::move(headers), std::move(manifest.components), std::move(buffer))
+          .TakeSource();
   WriteOutputFile(outputPath, source);
 }

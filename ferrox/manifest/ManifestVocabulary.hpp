@@ -36,7 +36,9 @@ constexpr const char* kStaticPolicy = kPolicies[0];
 
 // What tolower does in the C locale: ASCII letters to lower case, every
 // other byte as it is.
-constexpr char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char FoldCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 inline std::string FoldCase(std::string_view text) {
   std::string folded(text);

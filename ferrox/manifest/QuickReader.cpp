@@ -342,6 +342,6 @@ std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text) {
   std::vector<ComponentSpec> components;
   components.reserve(manifest->componentCount);
   QuickRead(*manifest,
-                    [&](ComponentSpec&& component) { components.push_back(std::move(component)); });
+            [&](ComponentSpec&& component) { components.push_back(std::move(component)); });
   return components;
 }

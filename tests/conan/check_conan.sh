@@ -39,12 +39,7 @@ conan profile detect > /dev/null 2>&1
 conan --version
 conan export "$deps/conan-center-jsoncpp/recipes/jsoncpp/all" --version 1.9.6 > /dev/null
 
-# The reference: the example's factories from a plain build of this tree.
-plain=$source/build/conan-plain
-cmake -S . -B "$plain" -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF > /dev/null
-cmake --build "$plain" -j2 --target ferrox > /dev/null
-"$plain/ferrox/driver/ferrox" --manifest examples/greeter/greeter.manifest.json \
-  --out-file "$work/reference.cpp" --include-headers Greeter.hpp Plain.hpp
+reference_factories "$work/reference.cpp"
 
 # The recipe, from a clean copy of the tree.
 copy_tree "$source" "$work/ferrox"
@@ -96,18 +91,7 @@ check_module() {
   [ -x "$bin/ferrox" ] || fail "$name: the toolchain names no build context ferrox ($bin)"
   grep -rq "$bin/ferrox\"* --manifest" "$dir/build/CMakeFiles" "$dir/build/Makefile" ||
     fail "$name: the build context's ferrox ($bin) does not run: $(grep -rh -- '--manifest' "$dir/build/CMakeFiles" | head -3)"
-  log=$(cmake --build "$dir/build" -j2 2>&1) || fail "$name: build: $log"
-  cmp "$work/reference.cpp" "$dir/build/greeter_factories.cpp" ||
-    fail "$name: the factories differ from a plain build's"
-  output=$("$dir/build/greeter_host") || fail "$name: host failed: $output"
-  grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
-    fail "$name: greeter host printed: $output"
-  sleep 1
-  sed -i 's/"demo::Greeter"/""/' "$dir/greeter.manifest.json"
-  if log=$(cmake --build "$dir/build" 2>&1); then fail "$name: a bad manifest built"; fi
-  grep -q "Invalid value for the name 'implementation-class'. Expected non-empty string" <<<"$log" ||
-    fail "$name: a bad manifest failed otherwise: $log"
-  echo "$name: factories identical, module loads, bad manifest refused with ferrox's message"
+  expect_example_module "$name" "$dir" "$dir/build" "$work/reference.cpp"
 }
 
 for requirements in tool both; do

@@ -82,8 +82,9 @@ TEST(HostileInputTest, VersionNumbersAtTheEdges) {
   } cases[] = {
       {"-0", "Unsupported manifest file version '0'\n"},
       // A newer reader takes it for an infinity, which is no int.
-      {"1e400", ByReader(kHugeNumbersReadAsInfinity, "* Line 1, Column 21\n  '1e400' is not a number.\n\n",
-                         "Invalid value for the name 'version'. Expected int\n")},
+      {"1e400",
+       ByReader(kHugeNumbersReadAsInfinity, "* Line 1, Column 21\n  '1e400' is not a number.\n\n",
+                "Invalid value for the name 'version'. Expected int\n")},
       {"4294967297", "Invalid value for the name 'version'. Expected int\n"},
       {"1e0", "Mandatory name 'components' missing from the manifest\n"},
   };

@@ -73,12 +73,12 @@ TEST(ManifestLoaderTest, WhatNewerReadersReadDifferently) {
       {"{\"a\": 1 /* c */ \"b\": 2}",
        ByReader(kCommentIsNoComma, Syntax(1, 20, "Missing '}' or object member name"),
                 Syntax(1, 17, "Missing ',' or '}' in object declaration"))},
-      {"{\"a\": \"x\ty\"}",
-       ByReader(kControlCharactersRefused, "",
-                Syntax(1, 7, "Control character in string") + "See Line 1, Column 9 for detail.\n")},
-      {"{\"a\": \"x\x01\ny\"}",
-       ByReader(kControlCharactersRefused, "",
-                Syntax(1, 7, "Control character in string") + "See Line 1, Column 9 for detail.\n")},
+      {"{\"a\": \"x\ty\"}", ByReader(kControlCharactersRefused, "",
+                                     Syntax(1, 7, "Control character in string") +
+                                         "See Line 1, Column 9 for detail.\n")},
+      {"{\"a\": \"x\x01\ny\"}", ByReader(kControlCharactersRefused, "",
+                                         Syntax(1, 7, "Control character in string") +
+                                             "See Line 1, Column 9 for detail.\n")},
   };
   for (const auto& c : cases) {
     if (c.message.empty()) {
@@ -170,7 +170,7 @@ TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
   const std::vector<ComponentSpec> commented = std::move(commentedRead.components);
   std::vector<ComponentSpec> plain;
   QuickRead(*plainRead.quick,
-                    [&](ComponentSpec&& component) { plain.push_back(std::move(component)); });
+            [&](ComponentSpec&& component) { plain.push_back(std::move(component)); });
   ASSERT_EQ(1u, commented.size());
   ASSERT_EQ(1u, plain.size());
   EXPECT_EQ(plain[0].implementationClass, commented[0].implementationClass);

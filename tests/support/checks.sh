@@ -39,3 +39,31 @@ copy_tree() {  # source, destination
   (cd "$1" && git ls-files -co --exclude-standard -z | xargs -0 -I{} sh -c \
     '[ -f "$1" ] && cp --parents "$1" "$2" || true' _ {} "$2")
 }
+
+# The example module as a package manager's user builds it: its factories
+# are the bytes of a plain build, its host loads it, and a bad manifest
+# fails the next build with ferrox's own message.
+expect_example_module() {  # title, example's folder, build folder, reference factories
+  local title=$1 dir=$2 build=$3 reference=$4 log output
+  log=$(cmake --build "$build" -j2 2>&1) || fail "$title: build: $log"
+  cmp "$reference" "$build/greeter_factories.cpp" || fail "$title: the factories differ from a plain build's"
+  output=$("$build/greeter_host") || fail "$title: host failed: $output"
+  grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
+    fail "$title: greeter host printed: $output"
+  sleep 1  # a coarse file clock must see the edit as newer
+  sed -i 's/"demo::Greeter"/""/' "$dir/greeter.manifest.json"
+  if log=$(cmake --build "$build" 2>&1); then fail "$title: a bad manifest built"; fi
+  grep -q "Invalid value for the name 'implementation-class'. Expected non-empty string" <<<"$log" ||
+    fail "$title: a bad manifest failed otherwise: $log"
+  echo "$title: factories identical, module loads, bad manifest refused with ferrox's message"
+}
+
+# The example's factories from a plain build of this tree: the bytes every
+# road must give.
+reference_factories() {  # output file
+  local build=$source/build/reference
+  cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF > /dev/null
+  cmake --build "$build" -j2 --target ferrox > /dev/null
+  "$build/ferrox/driver/ferrox" --manifest "$source/examples/greeter/greeter.manifest.json" \
+    --out-file "$1" --include-headers Greeter.hpp Plain.hpp
+}

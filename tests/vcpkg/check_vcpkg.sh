@@ -19,12 +19,7 @@ cmake_bin=$(bash scripts/kitware-cmake.sh 4.3.1)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The reference: the example's factories from a plain build of this tree.
-plain=$source/build/vcpkg-plain
-cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF > /dev/null
-cmake --build "$plain" -j2 --target ferrox > /dev/null
-"$plain/ferrox/driver/ferrox" --manifest examples/greeter/greeter.manifest.json \
-  --out-file "$work/reference.cpp" --include-headers Greeter.hpp Plain.hpp
+reference_factories "$work/reference.cpp"
 
 # Offline: sources from an asset cache that holds the archive under its
 # SHA512 (the port's pin, unchanged), nothing from elsewhere; packages from
@@ -43,7 +38,6 @@ export X_VCPKG_ASSET_SOURCES="clear;x-azurl,file://$assets;x-block-origin"
 export VCPKG_BINARY_SOURCES="clear;files,$work/binary-cache,readwrite"
 export VCPKG_DEFAULT_HOST_TRIPLET=x64-linux
 # Nothing of the tree's builds goes into the port's source.
-ports=$work/ports
 copy_tree "$source" "$work/ferrox"
 ports=$work/ferrox/ports
 roots=(--x-buildtrees-root="$work/buildtrees" --x-packages-root="$work/packages")
@@ -105,18 +99,7 @@ check_module() {
   fi
   grep -q "$host_tool --manifest" "$dir/build/build.ninja" ||
     fail "$name: the host triplet's ferrox does not run: $(grep -- '--manifest' "$dir/build/build.ninja")"
-  log=$(cmake --build "$dir/build" -j2 2>&1) || fail "$name: build: $log"
-  cmp "$work/reference.cpp" "$dir/build/greeter_factories.cpp" ||
-    fail "$name: the factories differ from a plain build's"
-  output=$("$dir/build/greeter_host") || fail "$name: host failed: $output"
-  grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
-    fail "$name: greeter host printed: $output"
-  sleep 1
-  sed -i 's/"demo::Greeter"/""/' "$dir/greeter.manifest.json"
-  if log=$(cmake --build "$dir/build" 2>&1); then fail "$name: a bad manifest built"; fi
-  grep -q "Invalid value for the name 'implementation-class'. Expected non-empty string" <<<"$log" ||
-    fail "$name: a bad manifest failed otherwise: $log"
-  echo "$name: factories identical, module loads, bad manifest refused with ferrox's message"
+  expect_example_module "$name" "$dir" "$dir/build" "$work/reference.cpp"
 }
 
 declare -A dependencies=(
