@@ -60,7 +60,7 @@ if [ "$version" = 1.9.5 ]; then
       { echo "JsonCpp 1.9.5's source did not come from the machine's apt sources (is Debian 12's deb-src reachable?)" >&2; exit 1; }
   fi
 else
-  source_dir=$deps/jsoncpp-$version
+  source_dir=$deps/src/jsoncpp-$version
   unpack_vendored "jsoncpp-$version.tar.gz" "$source_dir"
 fi
 

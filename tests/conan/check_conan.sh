@@ -14,7 +14,7 @@ cd "$source"
 . scripts/build-vendored.sh
 bash scripts/install-packages.sh python3-requests python3-urllib3 python3-colorama python3-yaml \
   python3-patch-ng python3-fasteners python3-distro python3-jinja2 python3-dateutil \
-  cmake make g++ git >&2
+  cmake make g++ git pkg-config >&2
 vendor=$(vendor_dir)
 deps=$source/build/deps
 unpack_vendored conan-2.8.1.tar.gz "$deps/conan-2.8.1"
@@ -89,6 +89,9 @@ check_module() {
   local bin
   bin=$(build_context_ferrox "$dir")
   [ -x "$bin/ferrox" ] || fail "$name: the toolchain names no build context ferrox ($bin)"
+  local tool
+  tool=$(PKG_CONFIG_PATH=$bin/../lib/pkgconfig pkg-config --variable=ferrox ferrox)
+  [ "$(realpath "$tool")" = "$(realpath "$bin/ferrox")" ] || fail "$name: ferrox.pc names '$tool'"
   grep -rq "$bin/ferrox\"* --manifest" "$dir/build/CMakeFiles" "$dir/build/Makefile" ||
     fail "$name: the build context's ferrox ($bin) does not run: $(grep -rh -- '--manifest' "$dir/build/CMakeFiles" | head -3)"
   expect_example_module "$name" "$dir" "$dir/build" "$work/reference.cpp"
