@@ -22,7 +22,8 @@ Placeholder FindPlaceholder(std::string_view text, std::size_t from) {
     bool overflow = false;
     while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
       const auto digit = static_cast<std::uint64_t>(text[at] - '0');
-      overflow = overflow || index > (kMax - digit) / 10;
+      // Only a twentieth digit can pass the largest index.
+      if (at - open > 19) overflow = overflow || index > (kMax - digit) / 10;
       index = index * 10 + digit;
       ++at;
     }
@@ -61,6 +62,10 @@ std::string FillTemplate(std::string templateText, std::string value) {
 
 void AppendFilled(std::string& out, std::string_view templateText,
                   std::initializer_list<std::string_view> values) {
+  if (values.size() == 0) {
+    out.append(templateText);
+    return;
+  }
   std::size_t from = 0;
   for (Placeholder found = FindPlaceholder(templateText, 0); found.position != std::string::npos;
        found = FindPlaceholder(templateText, from)) {
