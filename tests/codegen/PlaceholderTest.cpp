@@ -65,3 +65,36 @@ TEST(PlaceholderTest, FillingFromAPositionLeavesWhatStandsBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaceholderTest, AppendFilledFillsTheTemplatesOwnPlaceholdersOnly) {
+  const struct {
+    const char* templateText;
+    std::initializer_list<std::string_view> values;
+    const char* expected;
+  } cases[] = {
+      {"<{0}, {1}>({2})", {"a", "b", "c"}, "<a, b>(c)"},
+      {"{1}{0}{1}", {"x", "y"}, "yxy"},
+      // Values are never scanned, so names holding placeholders stay as they are.
+      {"{0}-{1}", {"{1}", "{0}"}, "{1}-{0}"},
+      // A placeholder without a value, or that no index names, is plain text.
+      {"{0}{1}{2}", {"a"}, "a{1}{2}"},
+      {"{01}{18446744073709551616}{ 0}", {"a", "b"}, "{01}{18446744073709551616}{ 0}"},
+      {"{{0}}", {"0"}, "{0}"},
+      {"no placeholder {", {}, "no placeholder {"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "kept:";
+    AppendFilled(out, c.templateText, c.values);
+    EXPECT_EQ(std::string("kept:") + c.expected, out) << c.templateText;
+  }
+  // With one value it appends what FillTemplate gives.
+  for (const char* text : {"#include \"{0}\"", "{0}0}", "{{0}}{0}", "{0"}) {
+    std::string out;
+    AppendFilled(out, text, {"{"});
+    EXPECT_EQ(FillTemplate(text, "{"), out) << text;
+  }
+}
+
+}  // namespace
