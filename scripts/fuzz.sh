@@ -18,8 +18,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 bash scripts/install-packages.sh $(cat scripts/build-packages.txt) clang libclang-rt-14-dev
+mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROX_FUZZ=ON \
-  -DFERROX_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@" | grep 'ferrox:' || true
+  -DFERROX_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@" \
+  > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
+grep 'ferrox:' "$build/configure.log" || true
 targets=(fuzz_pipeline fuzz_command_line fuzz_quick_read)
 [ -n "$only" ] && targets=("$only")
 cmake --build "$build" -j2 --target "${targets[@]}"
