@@ -5,8 +5,9 @@
 # asked), and prints the prefix to find their CMake packages in. JsonCpp
 # 1.9.5 (the default) is Debian's source package, fetched once from the deb-src
 # counterparts of this machine's own apt sources; later versions are the
-# archives in ../shared/vendor, checked against their checksums. Each
-# flavour's builds are kept under build/deps, so a second run is quick.
+# archives pinned in scripts/third-party.lock. Each flavour's builds are kept
+# under build/deps, so a second run is quick; a failed one shows the end of
+# its log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-vendored.sh
@@ -73,10 +74,13 @@ build() {
   local want="$source $* $(sha256sum < scripts/build-deps.sh | cut -d' ' -f1)"
   [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && return
   rm -rf "$work"
-  cmake -S "$source" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" > /dev/null
-  cmake --build "$work" -j2 > /dev/null
-  cmake --install "$work" > /dev/null
+  mkdir -p "$work"
+  { cmake -S "$source" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+    cmake --build "$work" -j"$(nproc)" &&
+    cmake --install "$work"; } > "$work/build.log" 2>&1 ||
+    { echo "Building $name from $source failed; the end of $work/build.log:" >&2
+      tail -n 40 "$work/build.log" >&2; exit 1; }
   echo "$want" > "$stamp"
 }
 build jsoncpp "$source_dir" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# build-vcpkg.sh: builds the vcpkg program from ../shared/vendor once (again
+# build-vcpkg.sh: builds the vcpkg program from its pinned archives once (again
 # only when its sources or this script change), unpacks the vcpkg root
 # beside it with the program in it, and prints the folder holding both
 # (bin/vcpkg, root/).
@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-vendored.sh
 bash scripts/install-packages.sh cmake ninja-build g++ git libcurl4-openssl-dev patchelf >&2
-vendor=$(vendor_dir)
+fmt=$(vendored_archive fmt-12.1.0.tar.gz)
+cmrc=$(vendored_archive cmrc-2.0.1.tar.gz)
 out=$PWD/build/deps/vcpkg
 unpack_vendored vcpkg-tool-2026-07-27.tar.gz "$out/tool-source"
 unpack_vendored vcpkg-registry-2026.07.29.tar.gz "$out/root"
@@ -19,10 +20,9 @@ if [ ! -x "$out/bin/vcpkg" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; th
   # linked, not loaded, so no curl headers are downloaded.
   cmake -S "$out/tool-source" -B "$out/tool-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVCPKG_LIBCURL_DLSYM=OFF -DBUILD_TESTING=OFF -DVCPKG_BUILD_BENCHMARKING=OFF \
-    -DVCPKG_FMT_URL="file://$vendor/fmt-12.1.0.tar.gz" \
-    -DVCPKG_CMAKERC_URL="file://$vendor/cmrc-2.0.1.tar.gz" > "$out/tool-build.log" 2>&1 ||
+    -DVCPKG_FMT_URL="file://$fmt" -DVCPKG_CMAKERC_URL="file://$cmrc" > "$out/tool-build.log" 2>&1 ||
     { cat "$out/tool-build.log" >&2; exit 1; }
-  cmake --build "$out/tool-build" -j2 --target vcpkg >> "$out/tool-build.log" 2>&1 ||
+  cmake --build "$out/tool-build" -j"$(nproc)" --target vcpkg >> "$out/tool-build.log" 2>&1 ||
     { tail -n 60 "$out/tool-build.log" >&2; exit 1; }
   mkdir -p "$out/bin"
   cp "$out/tool-build/vcpkg" "$out/bin/vcpkg"

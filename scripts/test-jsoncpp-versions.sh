@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # test-jsoncpp-versions.sh [VERSION...]: builds ferrox against each JsonCpp
-# (default 1.9.6 and 1.9.8, from ../shared/vendor) and runs, against each,
+# (default 1.9.6 and 1.9.8, pinned in scripts/third-party.lock) and runs, against each,
 # the unit and process tests and the quick-read fuzz target, which compares
 # the quick reader with that reader's document path (FUZZ_SECONDS, default
 # 60, or JSONCPP_FUZZ_SECONDS).

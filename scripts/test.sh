@@ -13,11 +13,11 @@ parts=(
   "cmake-versions|bash scripts/test-cmake-versions.sh|Kitware's CMake 3.31.1 and 4.3.1 from npm: the configure and the package checks"
   "debian|bash tests/package/check_debian.sh .|the Debian packages built, checked by lintian, installed, used and removed"
   "jsoncpp-noexcept|bash tests/package/check_jsoncpp_exceptions.sh|a JsonCpp without exceptions, built from Debian's source (deb-src of the machine's apt sources)"
-  "jsoncpp-versions|bash scripts/test-jsoncpp-versions.sh|JsonCpp 1.9.6 and 1.9.8 from ../shared/vendor: unit and process tests, quick-read fuzzing"
+  "jsoncpp-versions|bash scripts/test-jsoncpp-versions.sh|JsonCpp 1.9.6 and 1.9.8 (scripts/third-party.lock): unit and process tests, quick-read fuzzing"
   "windows|bash scripts/test-windows.sh|MinGW-w64 and Wine; the gcc part's build/test"
   "libcxx|bash scripts/test-libcxx.sh|clang 14 and libc++"
-  "vcpkg|bash tests/vcpkg/check_vcpkg.sh|the vcpkg program and root from ../shared/vendor (built once into build/deps), CMake 4.3.1 from npm"
-  "conan|bash tests/conan/check_conan.sh|Conan 2.8.1 and ConanCenter's JsonCpp recipe from ../shared/vendor"
+  "vcpkg|bash tests/vcpkg/check_vcpkg.sh|the vcpkg program and root (scripts/third-party.lock; built once into build/deps), CMake 4.3.1 from npm"
+  "conan|bash tests/conan/check_conan.sh|Conan 2.8.1 and ConanCenter's JsonCpp recipe (scripts/third-party.lock)"
   "fuzz|bash scripts/fuzz.sh ${FUZZ_SECONDS:-60}|clang's libFuzzer; each target for FUZZ_SECONDS (default 60)"
 )
 

@@ -15,7 +15,7 @@ cd "$source"
 bash scripts/install-packages.sh python3-requests python3-urllib3 python3-colorama python3-yaml \
   python3-patch-ng python3-fasteners python3-distro python3-jinja2 python3-dateutil \
   cmake make g++ git pkg-config >&2
-vendor=$(vendor_dir)
+jsoncpp_archive=$(vendored_archive jsoncpp-1.9.6.tar.gz)
 deps=$source/build/deps
 unpack_vendored conan-2.8.1.tar.gz "$deps/conan-2.8.1"
 unpack_vendored conan-center-index-jsoncpp.tar.gz "$deps/conan-center-jsoncpp"
@@ -29,11 +29,11 @@ export CONAN_HOME=$work/home
 mkdir -p "$CONAN_HOME"
 echo '{"remotes": []}' > "$CONAN_HOME/remotes.json"
 # JsonCpp's source from the download cache, under the sha256 its recipe pins.
-sum=$(sha256sum "$vendor/jsoncpp-1.9.6.tar.gz" | cut -d' ' -f1)
+sum=$(sha256sum "$jsoncpp_archive" | cut -d' ' -f1)
 grep -q "sha256: $sum" "$deps/conan-center-jsoncpp/recipes/jsoncpp/all/conandata.yml" ||
   fail "the vendored JsonCpp 1.9.6 is not the archive ConanCenter's recipe pins"
 mkdir -p "$work/download-cache/s"
-cp "$vendor/jsoncpp-1.9.6.tar.gz" "$work/download-cache/s/$sum"
+cp "$jsoncpp_archive" "$work/download-cache/s/$sum"
 echo "core.sources:download_cache=$work/download-cache" > "$CONAN_HOME/global.conf"
 conan profile detect > /dev/null 2>&1
 conan --version

@@ -13,7 +13,7 @@ cd "$source"
 . tests/support/checks.sh
 bash scripts/install-packages.sh git curl zip unzip tar pkg-config patchelf ninja-build g++ >&2
 vcpkg_dir=$(bash scripts/build-vcpkg.sh)
-vendor=$(. scripts/build-vendored.sh && vendor_dir)
+jsoncpp_archive=$(. scripts/build-vendored.sh && vendored_archive jsoncpp-1.9.6.tar.gz)
 # The registry's scripts need a CMake newer than Debian's.
 cmake_bin=$(bash scripts/kitware-cmake.sh 4.3.1)
 work=$(mktemp -d)
@@ -26,10 +26,10 @@ reference_factories "$work/reference.cpp"
 # and to a binary cache of this run's own.
 assets=$work/assets
 mkdir -p "$assets" "$work/binary-cache" "$work/downloads"
-sum=$(sha512sum "$vendor/jsoncpp-1.9.6.tar.gz" | cut -d' ' -f1)
+sum=$(sha512sum "$jsoncpp_archive" | cut -d' ' -f1)
 grep -q "SHA512 $sum" "$vcpkg_dir/root/ports/jsoncpp/portfile.cmake" ||
   fail "the vendored JsonCpp 1.9.6 is not the archive vcpkg's port pins"
-cp "$vendor/jsoncpp-1.9.6.tar.gz" "$assets/$sum"
+cp "$jsoncpp_archive" "$assets/$sum"
 export VCPKG_ROOT=$vcpkg_dir/root
 export PATH=$vcpkg_dir/bin:$cmake_bin:$PATH
 export VCPKG_FORCE_SYSTEM_BINARIES=1 VCPKG_DISABLE_METRICS=1
