@@ -2,19 +2,35 @@ import os
 
 from conan import ConanFile
 from conan.tools.cmake import CMake, CMakeDeps, CMakeToolchain, cmake_layout
-from conan.tools.files import copy
+from conan.tools.files import copy, get, load
+
+# What a build of this checkout takes from the tree around the recipe.
+CHECKOUT_SOURCES = ("CMakeLists.txt", "VERSION", "LICENSE", "cmake/*", "ferrox/*", "logservice/*",
+                    "doc/*", "schema/*")
 
 
 class FerroxConan(ConanFile):
     name = "ferrox"
-    version = "1.0.0"
     description = ("Component factory generator for tavorin modules (ferrox, a build tool "
                    "with its CMake function) and quillet, the shared LogService library")
     license = "proprietary"
     topics = ("code-generator", "tavorin")
     settings = "os", "arch", "compiler", "build_type"
-    exports_sources = ("CMakeLists.txt", "LICENSE", "cmake/*", "ferrox/*", "logservice/*",
-                       "doc/*", "schema/*")
+    exports = ("VERSION",)
+
+    def set_version(self):
+        self.version = self.version or load(self, os.path.join(self.recipe_folder, "VERSION")).strip()
+
+    # In a checkout the recipe builds the tree around it; a release's recipe
+    # (scripts/release.sh) has a conandata.yml naming the release archive.
+    def export_sources(self):
+        if not self.conan_data:
+            for pattern in CHECKOUT_SOURCES:
+                copy(self, pattern, self.recipe_folder, self.export_sources_folder)
+
+    def source(self):
+        if self.conan_data:
+            get(self, **self.conan_data["sources"][self.version], strip_root=True)
 
     def layout(self):
         cmake_layout(self)

@@ -1,11 +1,10 @@
 // Loads the greeter module and calls every factory its manifest declares,
 // reporting through a LogService from quillet.
-#include <dlfcn.h>
-
 #include <ServiceComponent/detail/ComponentInstanceImpl.hpp>
 #include <iostream>
 #include <string>
 
+#include "ModuleLibrary.hpp"
 #include "tavorin/logservice/LogService.hpp"
 
 namespace {
@@ -35,16 +34,14 @@ class ConsoleLog : public LogService {
 
 int main() {
   ConsoleLog log;
-  void* module = dlopen(GREETER_MODULE, RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    log.Log(SeverityLevel::Error, dlerror());
+  const demo::ModuleLibrary module(GREETER_MODULE);
+  if (!module.IsOpen()) {
+    log.Log(SeverityLevel::Error, GREETER_MODULE ": " + demo::ModuleLibrary::LastError());
     return 1;
   }
   for (const std::string id : {"demo_Greeter", "Plain"}) {
-    auto create =
-        reinterpret_cast<ComponentInstance* (*)()>(dlsym(module, ("NewInstance_" + id).c_str()));
-    auto destroy = reinterpret_cast<void (*)(ComponentInstance*)>(
-        dlsym(module, ("DeleteInstance_" + id).c_str()));
+    auto create = module.Find<ComponentInstance*()>("NewInstance_" + id);
+    auto destroy = module.Find<void(ComponentInstance*)>("DeleteInstance_" + id);
     if (create == nullptr || destroy == nullptr) {
       log.Log(SeverityLevel::Error, "factories of " + id + " not found", __FILE__, __LINE__);
       return 1;
@@ -53,6 +50,5 @@ int main() {
     log.Log(SeverityLevel::Info, id + ": " + instance->Describe());
     destroy(instance);
   }
-  dlclose(module);
   return 0;
 }

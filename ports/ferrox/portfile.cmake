@@ -1,7 +1,8 @@
-# An overlay port of the checkout it stands in. A port for a registry takes
-# the source of a release instead (vcpkg_from_git or vcpkg_from_github with
-# its REF and SHA512); everything below stays.
+# An overlay port of the checkout it stands in. scripts/release.sh writes
+# the registry's port from this file, with the release archive's download
+# in place of the lines up to the mark; everything below it is shared.
 get_filename_component(SOURCE_PATH "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+# ---- end of the source
 
 # quillet exists to be one shared definition for every module, so it is a
 # shared library in every triplet.
