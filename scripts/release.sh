@@ -57,10 +57,8 @@ trap 'rm -rf "$work"' EXIT
 # fixed file mode mask and no line-end conversion, compressed without a
 # name or time stamp. debian/ travels in the Debian source package alone,
 # as a Debian revision of the upstream archive.
-archive() {
-  git -c tar.umask=0022 -c core.autocrlf=false archive --format=tar "$@" "v$version"
-}
-archive --prefix="$name/" -- . ':(exclude)debian' | gzip -n -6 > "$work/$name.tar.gz"
+archive() { git -c tar.umask=0022 -c core.autocrlf=false archive --format=tar "$@"; }
+archive --prefix="$name/" "v$version" -- . ':(exclude)debian' | gzip -n -6 > "$work/$name.tar.gz"
 if [ -e "$dist/$name.tar.gz" ] && ! cmp -s "$work/$name.tar.gz" "$dist/$name.tar.gz"; then
   refuse "dist/$name.tar.gz exists with other bytes (sha256 $(sha256sum < "$dist/$name.tar.gz" | cut -d' ' -f1), this tag gives $(sha256sum < "$work/$name.tar.gz" | cut -d' ' -f1)): a published release is never remade; release a new version"
 fi
@@ -109,7 +107,7 @@ debian=$work/debian
 mkdir "$debian"
 cp "$work/$name.tar.gz" "$debian/ferrox_$version.orig.tar.gz"
 mv "$src" "$debian/$name"
-archive -- debian | tar x -C "$debian/$name"
+archive "v$version" -- debian | tar x -C "$debian/$name"
 (cd "$debian" && dpkg-source -b "$name") > "$work/dpkg-source.log" 2>&1 ||
   refuse "dpkg-source: $(cat "$work/dpkg-source.log")"
 rm -rf "${debian:?}/$name"
