@@ -28,12 +28,14 @@ trap cleanup EXIT
 copy_tree "$source" "$work/ferrox"
 (cd "$work/ferrox" && dpkg-buildpackage -us -uc -b) > "$work/build.log" 2>&1 ||
   fail "dpkg-buildpackage: $(tail -n 40 "$work/build.log")"
+built=$(cd "$work" && ls ./*.deb | sed -E 's|^\./([^_]+)_.*|\1|' | grep -v -- '-dbgsym$' | sort | xargs)
+[ "$built" = "$(printf '%s\n' "${packages[@]}" | sort | xargs)" ] || fail "built the packages $built"
 # The package build checks quillet's exports against the symbols file at
 # the strictest level: one export more or fewer fails it.
 staged=$work/ferrox/debian/libquillet1
 [ -d "$staged" ] || fail "no staged libquillet1 tree after the build"
 grep -v '"vtable for' "$source/debian/libquillet1.symbols" > "$work/fewer.symbols"
-if (cd "$work/ferrox" && dpkg-gensymbols -plibquillet1 -v1.0.0 -P"$staged" -I"$work/fewer.symbols" \
+if (cd "$work/ferrox" && dpkg-gensymbols -plibquillet1 -v"$(cat "$source/VERSION")" -P"$staged" -I"$work/fewer.symbols" \
     -c4 -O/dev/null) > /dev/null 2>&1; then
   fail "an export missing from the symbols file does not fail the package build"
 fi

@@ -33,9 +33,14 @@ expect_modules_load() {  # host, alpha's folder, beta's folder
 }
 
 # Copies the tree as it stands, what git tracks and what it would add, as a
-# clean checkout of it would be.
+# clean checkout of it would be; a tree outside git (an unpacked source
+# package) whole.
 copy_tree() {  # source, destination
   mkdir -p "$2"
+  if [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null)" != "$(cd "$1" && pwd -P)" ]; then
+    cp -a "$1/." "$2"
+    return
+  fi
   (cd "$1" && git ls-files -co --exclude-standard -z | xargs -0 -I{} sh -c \
     '[ -f "$1" ] && cp --parents "$1" "$2" || true' _ {} "$2")
 }
