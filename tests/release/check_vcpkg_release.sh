@@ -1,2 +1,133 @@
 #!/usr/bin/env bash
-echo "road vcpkg: todo"
+# check_vcpkg_release.sh <released repository>: ferrox from the release's
+# vcpkg git registry, offline, as a module author takes it: the README's
+# vcpkg-configuration.json names that registry (file://) for ferrox and a
+# stand-in of vcpkg's own registry for the rest; the example module builds
+# for x64-linux, and cross for x64-mingw-dynamic with the MinGW-w64 posix
+# compilers and the README's toolchain, where the host triplet's ferrox runs
+# and the module's host loads it under Wine. The factories are the bytes of
+# a plain build. A fresh module restores ferrox from the binary cache; after
+# a changed release the package is built again, not restored.
+set -euo pipefail
+repo=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$source"
+. tests/support/checks.sh
+bash scripts/install-packages.sh git curl zip unzip tar pkg-config patchelf ninja-build g++ \
+  g++-mingw-w64-x86-64-posix wine64 >&2
+x86_64-w64-mingw32-g++ -v 2>&1 | grep -q '^Thread model: posix$' ||
+  fail "x86_64-w64-mingw32-g++ is not the posix MinGW-w64 compiler (update-alternatives)"
+vcpkg_dir=$(bash scripts/build-vcpkg.sh)
+jsoncpp_archive=$(. scripts/build-vendored.sh && vendored_archive jsoncpp-1.9.6.tar.gz)
+cmake_bin=$(bash scripts/kitware-cmake.sh 4.3.1)
+work=$(mktemp -d)
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEARCH=win64
+trap '/usr/lib/wine/wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+reference_factories "$work/reference.cpp"
+
+assets=$work/assets
+mkdir -p "$assets" "$work/binary-cache" "$work/downloads"
+cp "$jsoncpp_archive" "$assets/$(sha512sum < "$jsoncpp_archive" | cut -d' ' -f1)"
+export VCPKG_ROOT=$vcpkg_dir/root
+export PATH=$vcpkg_dir/bin:$cmake_bin:$PATH
+export VCPKG_FORCE_SYSTEM_BINARIES=1 VCPKG_DISABLE_METRICS=1 VCPKG_DOWNLOADS=$work/downloads
+# JsonCpp from the asset cache; ferrox's archive from the URL its port names.
+export X_VCPKG_ASSET_SOURCES="clear;x-azurl,file://$assets"
+export VCPKG_BINARY_SOURCES="clear;files,$work/binary-cache,readwrite"
+export VCPKG_DEFAULT_HOST_TRIPLET=x64-linux
+
+# vcpkg's own registry as a git registry: offline, the vendored root has no
+# history to take a baseline from.
+default_baseline=$(python3 scripts/vcpkg_registry.py "$work/default-registry" \
+  "$VCPKG_ROOT/ports/jsoncpp" "$VCPKG_ROOT/ports/vcpkg-cmake" "$VCPKG_ROOT/ports/vcpkg-cmake-config")
+
+# module <name> <registry> <triplet> [cmake arguments...]: the example with
+# the README's vcpkg.json, vcpkg-configuration.json and find_package.
+module() {
+  local name=$1 registry=$2 triplet=$3 dir=$work/$1
+  shift 3
+  rm -rf "$dir"
+  cp -r examples/greeter "$dir"
+  readme_snippet README.md vcpkg.json > "$dir/vcpkg.json"
+  readme_snippet README.md vcpkg-configuration.json | python3 -c '
+import json, sys
+config = json.load(sys.stdin)
+config["default-registry"] = {"kind": "git", "repository": "file://" + sys.argv[1],
+                              "baseline": sys.argv[2]}
+config["registries"][0].update(repository="file://" + sys.argv[3], baseline=sys.argv[4])
+json.dump(config, sys.stdout, indent=2)' "$work/default-registry" "$default_baseline" \
+    "$registry" "$(git -C "$registry" rev-parse HEAD)" > "$dir/vcpkg-configuration.json"
+  python3 - "$dir/CMakeLists.txt" "$(readme_snippet README.md 'vcpkg find_package')" <<'PY'
+import sys
+path, snippet = sys.argv[1], sys.argv[2]
+text = open(path).read()
+old = "find_package(ferrox 1.0 REQUIRED)"
+assert old in text
+open(path, "w").write(text.replace(old, snippet))
+PY
+  cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$VCPKG_ROOT/scripts/buildsystems/vcpkg.cmake" \
+    -DVCPKG_TARGET_TRIPLET="$triplet" -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework" \
+    -DVCPKG_INSTALL_OPTIONS="--x-buildtrees-root=$work/buildtrees;--x-packages-root=$work/packages" \
+    "$@" > "$dir/configure.log" 2>&1 || fail "$name: configure: $(cat "$dir/configure.log")"
+  grep -q "$dir/build/vcpkg_installed/x64-linux/tools/ferrox/ferrox --manifest" "$dir/build/build.ninja" ||
+    fail "$name: the host triplet's ferrox does not run: $(grep -- '--manifest' "$dir/build/build.ninja")"
+  echo "$name: ferrox that runs: build/vcpkg_installed/x64-linux/tools/ferrox/ferrox"
+}
+
+# What vcpkg did with ferrox in a module's configure: built or restored.
+ferrox_was() {
+  if grep -qE '^Building ferrox(\[[^]]*\])?:x64-linux' "$1"; then echo built
+  elif grep -q 'Restored' "$1" && ! grep -qE '^Building ferrox' "$1"; then echo restored
+  else echo "neither: $(cat "$1")"; fi
+}
+
+registry=$repo/dist/vcpkg-registry
+echo "== same triplet: x64-linux"
+start=$SECONDS
+module same "$registry" x64-linux
+echo "configure (vcpkg install): $((SECONDS - start)) s"
+[ "$(ferrox_was "$work/same/configure.log")" = built ] || fail "ferrox: $(ferrox_was "$work/same/configure.log")"
+cmp -s "$work/downloads/ferrox-$(cat VERSION).tar.gz" "$repo/dist/ferrox-$(cat VERSION).tar.gz" ||
+  fail "same: the port did not download the release archive"
+expect_example_module same "$work/same" "$work/same/build" "$work/reference.cpp"
+
+echo "== cross: x64-mingw-dynamic from x64-linux"
+readme_snippet README.md "mingw toolchain" > "$work/mingw-toolchain.cmake"
+start=$SECONDS
+module cross "$registry" x64-mingw-dynamic -DVCPKG_HOST_TRIPLET=x64-linux \
+  -DVCPKG_CHAINLOAD_TOOLCHAIN_FILE="$work/mingw-toolchain.cmake"
+echo "configure (vcpkg install): $((SECONDS - start)) s"
+log=$(cmake --build "$work/cross/build" 2>&1) || fail "cross: build: $log"
+installed=$work/cross/build/vcpkg_installed/x64-mingw-dynamic
+for binary in "$work/cross/build/greeter.dll" "$work/cross/build/greeter_host.exe" "$installed/bin/libquillet.dll"; do
+  x86_64-w64-mingw32-objdump -f "$binary" | grep -q 'file format pei-x86-64' || fail "$binary is not PE32+"
+done
+cmp "$work/reference.cpp" "$work/cross/build/greeter_factories.cpp" || fail "cross: the factories differ from a plain build's"
+/usr/lib/wine/wineserver -p
+/usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
+runtime=$(dirname "$(x86_64-w64-mingw32-g++ -print-libgcc-file-name)")
+output=$(cd "$work/cross/build" && WINEPATH="$installed/bin;$runtime;/usr/x86_64-w64-mingw32/lib" \
+  /usr/lib/wine/wine64 greeter_host.exe 2>&1) || fail "cross: the host failed under Wine: $output"
+grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
+  fail "cross: the host printed: $output"
+echo "cross: PE32+ module and host, factories identical, the host loads the module under Wine"
+
+echo "== the binary cache and a changed release"
+rm -rf "$work/buildtrees" "$work/packages"
+module cached "$registry" x64-linux
+[ "$(ferrox_was "$work/cached/configure.log")" = restored ] ||
+  fail "a fresh module of the same release: ferrox $(ferrox_was "$work/cached/configure.log")"
+echo "the same release: ferrox restored from the binary cache"
+changed=$work/changed/ferrox
+git clone -q "$repo" "$changed"
+echo "A changed release." >> "$changed/README.md"
+git -C "$changed" -c user.name=release-check -c user.email=release@ferrox.invalid commit -qam "changed"
+git -C "$changed" tag -f "v$(cat VERSION)" > /dev/null
+(cd "$changed" && bash scripts/release.sh "$(cat VERSION)") > "$work/changed.log" 2>&1 ||
+  fail "the changed release: $(cat "$work/changed.log")"
+module rebuilt "$changed/dist/vcpkg-registry" x64-linux
+[ "$(ferrox_was "$work/rebuilt/configure.log")" = built ] ||
+  fail "a changed release: ferrox $(ferrox_was "$work/rebuilt/configure.log")"
+echo "a changed release: ferrox built again, not restored"
+echo "vcpkg registry check passed"

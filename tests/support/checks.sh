@@ -4,6 +4,12 @@
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The README's snippet between "<!-- NAME -->" and "<!-- end -->", as a
+# reader copies it.
+readme_snippet() {  # README, name
+  sed -n "/^<!-- $2 -->\$/,/^<!-- end -->\$/p" "$1" | sed '1d;$d;s/^    //'
+}
+
 # What a build did: the modules it generated and the objects it compiled.
 generated() { sed -n 's/.*Generating component factories of \(.*\)$/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
 compiled() { sed -n 's/.*Building CXX object \([^ ]*\).*/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
