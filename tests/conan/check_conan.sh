@@ -11,33 +11,13 @@ set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
 . tests/support/checks.sh
-. scripts/build-vendored.sh
-bash scripts/install-packages.sh python3-requests python3-urllib3 python3-colorama python3-yaml \
-  python3-patch-ng python3-fasteners python3-distro python3-jinja2 python3-dateutil \
-  cmake make g++ git pkg-config >&2
-jsoncpp_archive=$(vendored_archive jsoncpp-1.9.6.tar.gz)
-deps=$source/build/deps
-unpack_vendored conan-2.8.1.tar.gz "$deps/conan-2.8.1"
-unpack_vendored conan-center-index-jsoncpp.tar.gz "$deps/conan-center-jsoncpp"
+. tests/conan/conan.sh
+conan_setup "$source"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# Conan from its source with Debian's Python and its modules; a home of
-# this run's own with no remote at all.
-conan() { PYTHONPATH=$deps/conan-2.8.1 /usr/bin/python3 -c 'from conans.conan import run; run()' "$@"; }
-export CONAN_HOME=$work/home
-mkdir -p "$CONAN_HOME"
-echo '{"remotes": []}' > "$CONAN_HOME/remotes.json"
-# JsonCpp's source from the download cache, under the sha256 its recipe pins.
-sum=$(sha256sum "$jsoncpp_archive" | cut -d' ' -f1)
-grep -q "sha256: $sum" "$deps/conan-center-jsoncpp/recipes/jsoncpp/all/conandata.yml" ||
-  fail "the vendored JsonCpp 1.9.6 is not the archive ConanCenter's recipe pins"
-mkdir -p "$work/download-cache/s"
-cp "$jsoncpp_archive" "$work/download-cache/s/$sum"
-echo "core.sources:download_cache=$work/download-cache" > "$CONAN_HOME/global.conf"
-conan profile detect > /dev/null 2>&1
+# A home of this run's own with no remote at all.
+conan_home "$work/home"
 conan --version
-conan export "$deps/conan-center-jsoncpp/recipes/jsoncpp/all" --version 1.9.6 > /dev/null
 
 reference_factories "$work/reference.cpp"
 
@@ -54,7 +34,7 @@ log=$(conan create "$work/ferrox" --build=missing -c tools.build:jobs=2 2>&1) ||
   fail "second conan create: $log"
 echo "second create: $((SECONDS - start)) s"
 for profile in Debug Release; do
-  (cd "$work" && conan install --requires=ferrox/1.0.0 -s build_type=$profile --build=missing \
+  (cd "$work" && conan install --requires="ferrox/$(cat VERSION)" -s build_type=$profile --build=missing \
     --output-folder="$work/prebuilt" -c tools.build:jobs=2) > "$work/install.log" 2>&1 ||
     fail "ferrox for $profile: $(cat "$work/install.log")"
 done
@@ -68,7 +48,7 @@ module() {
   local dir=$work/$name
   rm -rf "$dir"
   cp -r examples/greeter "$dir"
-  sed -n '/^<!-- conanfile.txt -->$/,/^<!-- end -->$/p' README.md | sed '1d;$d;s/^    //' > "$dir/conanfile.txt"
+  readme_snippet README.md conanfile.txt > "$dir/conanfile.txt"
   if [ "$requirements" = tool ]; then
     sed -i '/^\[requires\]$/,/^$/d' "$dir/conanfile.txt"
   fi

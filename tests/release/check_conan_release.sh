@@ -1,2 +1,140 @@
 #!/usr/bin/env bash
-echo "road conan: todo"
+# check_conan_release.sh <released repository>: ferrox from a Conan remote,
+# offline, as a company hands it out and a module author takes it: Conan's
+# own server on 127.0.0.1 (started and stopped here, one user with a
+# password of this run's); the release's recipe created (its test_package
+# builds and runs the example module) and uploaded with JsonCpp, binaries
+# included; a fresh Conan home with that remote alone installs the module's
+# requirements with --build=never and builds the module: the factories are
+# the bytes of a plain build, the build context's ferrox runs, the module
+# loads. Then the release's recipe with the README's MinGW-w64 host profile:
+# conan create with its test_package succeeds, and that host loads the
+# Windows module under Wine.
+set -euo pipefail
+repo=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$source"
+. tests/support/checks.sh
+. tests/conan/conan.sh
+conan_setup "$source"
+bash scripts/install-packages.sh python3-bottle python3-jwt python3-pluginbase curl \
+  g++-mingw-w64-x86-64-posix wine64 >&2
+version=$(cat VERSION)
+recipe=$repo/dist/conan/ferrox-$version
+[ -f "$recipe/conandata.yml" ] || fail "no release recipe at $recipe"
+work=$(mktemp -d)
+server_pid=""
+stop() {
+  [ -z "$server_pid" ] || kill "$server_pid" 2> /dev/null || true
+  /usr/lib/wine/wineserver -k 2> /dev/null || true
+  rm -rf "$work"
+}
+trap stop EXIT
+reference_factories "$work/reference.cpp"
+
+echo "== Conan's server on 127.0.0.1"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+secret() { head -c 24 /dev/urandom | base64 | tr -d '/+='; }
+password=$(secret)
+mkdir -p "$work/server"
+cat > "$work/server/server.conf" <<EOF
+[server]
+jwt_secret: $(secret)
+jwt_expire_minutes: 120
+ssl_enabled: False
+port: $port
+public_port:
+host_name: 127.0.0.1
+authorize_timeout: 1800
+disk_storage_path: $work/server/data
+disk_authorize_timeout: 1800
+updown_secret: $(secret)
+
+[write_permissions]
+*/*@*/*: uploader
+
+[read_permissions]
+*/*@*/*: *
+
+[users]
+uploader: $password
+EOF
+chmod 600 "$work/server/server.conf"
+# The server's own launcher listens on every address; this one on loopback.
+PYTHONPATH=$conan_deps/conan-2.8.1 /usr/bin/python3 -c '
+import sys
+from conans.server.launcher import ServerLauncher
+ServerLauncher(server_dir=sys.argv[1]).server.run(host="127.0.0.1")' "$work/server" \
+  > "$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 60); do
+  curl -sf "http://127.0.0.1:$port/v1/ping" > /dev/null && break
+  kill -0 "$server_pid" 2> /dev/null || fail "the server stopped: $(cat "$work/server.log")"
+  sleep 0.5
+done
+curl -sf "http://127.0.0.1:$port/v1/ping" > /dev/null || fail "the server did not answer: $(cat "$work/server.log")"
+echo "serving on 127.0.0.1:$port"
+# Credentials reach Conan through its environment, never a command line.
+export CONAN_LOGIN_USERNAME_COMPANY=uploader CONAN_PASSWORD_COMPANY=$password
+
+echo "== the release's recipe, created and uploaded"
+conan_home "$work/publisher"
+conan remote add company "http://127.0.0.1:$port" > /dev/null
+start=$SECONDS
+log=$(conan create "$recipe" --build=missing -c tools.build:jobs="$(nproc)" 2>&1) || fail "conan create: $log"
+grep -q "demo_Greeter: impl=demo::Greeter" <<<"$log" || fail "test_package ran no module: $log"
+echo "conan create (JsonCpp and ferrox built, test_package run): $((SECONDS - start)) s"
+log=$(conan upload "ferrox/$version" -r company -c 2>&1 && conan upload "jsoncpp/*" -r company -c 2>&1) ||
+  fail "conan upload: $log"
+listed=$(conan list "*:*" -r company 2>&1)
+for reference in "ferrox/$version" jsoncpp/1.9.6; do
+  grep -q "$reference" <<<"$listed" || fail "the remote has no $reference: $listed"
+done
+grep -q "packages" <<<"$listed" || fail "the remote has no binaries: $listed"
+echo "uploaded ferrox/$version and jsoncpp/1.9.6, recipes and binaries"
+
+echo "== a fresh home with the remote alone: --build=never"
+export CONAN_HOME=$work/author
+mkdir -p "$CONAN_HOME"
+echo '{"remotes": []}' > "$CONAN_HOME/remotes.json"
+conan profile detect > /dev/null 2>&1
+conan remote add company "http://127.0.0.1:$port" > /dev/null
+dir=$work/module
+cp -r examples/greeter "$dir"
+readme_snippet README.md conanfile.txt > "$dir/conanfile.txt"
+(cd "$dir" && conan install . --output-folder=build --build=never) > "$work/install.log" 2>&1 ||
+  fail "conan install --build=never: $(cat "$work/install.log")"
+grep -qE "ferrox/$version#.*Download" "$work/install.log" || grep -q "Downloaded" "$work/install.log" ||
+  fail "nothing was downloaded: $(cat "$work/install.log")"
+(cd "$dir/build" && cmake .. -DCMAKE_TOOLCHAIN_FILE=conan_toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework") > "$work/configure.log" 2>&1 ||
+  fail "configure: $(cat "$work/configure.log")"
+tool=$(grep -rhoE "[^ \"]*/bin/ferrox\"? --manifest" "$dir/build/CMakeFiles" | head -1 | sed 's/"\? --manifest//')
+case $tool in "$CONAN_HOME"/p/*) ;; *) fail "the module runs '$tool', not the downloaded package's ferrox" ;; esac
+echo "ferrox that runs: $tool"
+expect_example_module "remote" "$dir" "$dir/build" "$work/reference.cpp"
+
+echo "== conan create for Windows: MinGW-w64 host profile, Linux build profile"
+export CONAN_HOME=$work/publisher
+readme_snippet README.md "conan mingw profile" > "$CONAN_HOME/profiles/mingw"
+start=$SECONDS
+log=$(conan create "$recipe" -pr:h mingw -pr:b default --build=missing -c tools.build:jobs="$(nproc)" 2>&1) ||
+  fail "conan create for Windows: $log"
+echo "conan create for Windows (test_package built): $((SECONDS - start)) s"
+host=$(find "$recipe/test_package" -name greeter_host.exe -newer "$CONAN_HOME/profiles/mingw" | head -1)
+[ -n "$host" ] || fail "the Windows test_package built no greeter_host.exe: $log"
+x86_64-w64-mingw32-objdump -f "$host" | grep -q 'file format pei-x86-64' || fail "$host is not PE32+"
+quillet=$(dirname "$(find "$CONAN_HOME/p" -name libquillet.dll | head -1)")
+[ -f "$quillet/libquillet.dll" ] || fail "no libquillet.dll in the Windows package"
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEARCH=win64
+mkdir -p "$WINEPREFIX"
+/usr/lib/wine/wineserver -p
+/usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
+runtime=$(dirname "$(x86_64-w64-mingw32-g++ -print-libgcc-file-name)")
+output=$(cd "$(dirname "$host")" && WINEPATH="$quillet;$runtime;/usr/x86_64-w64-mingw32/lib" \
+  /usr/lib/wine/wine64 greeter_host.exe 2>&1) || fail "the Windows host failed under Wine: $output"
+grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
+  fail "the Windows host printed: $output"
+rm -rf "$recipe/test_package/build"
+echo "Windows: test_package's host loads the module under Wine"
+echo "Conan remote check passed"

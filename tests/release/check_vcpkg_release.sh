@@ -104,6 +104,7 @@ for binary in "$work/cross/build/greeter.dll" "$work/cross/build/greeter_host.ex
   x86_64-w64-mingw32-objdump -f "$binary" | grep -q 'file format pei-x86-64' || fail "$binary is not PE32+"
 done
 cmp "$work/reference.cpp" "$work/cross/build/greeter_factories.cpp" || fail "cross: the factories differ from a plain build's"
+mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p
 /usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
 runtime=$(dirname "$(x86_64-w64-mingw32-g++ -print-libgcc-file-name)")

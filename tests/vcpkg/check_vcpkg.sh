@@ -68,9 +68,8 @@ module() {
   local dir=$work/$name
   rm -rf "$dir"
   cp -r examples/greeter "$dir"
-  sed -n '/^<!-- vcpkg.json -->$/,/^<!-- end -->$/p' README.md | sed '1d;$d;s/^    //' |
-    sed "s|\"ferrox\"|$dependency|" > "$dir/vcpkg.json"
-  snippet=$(sed -n '/^<!-- vcpkg find_package -->$/,/^<!-- end -->$/p' README.md | sed '1d;$d;s/^    //')
+  readme_snippet README.md vcpkg.json | sed "s|\"ferrox\"|$dependency|" > "$dir/vcpkg.json"
+  snippet=$(readme_snippet README.md 'vcpkg find_package')
   python3 - "$dir/CMakeLists.txt" "$snippet" <<'PY'
 import sys
 path, snippet = sys.argv[1], sys.argv[2]
