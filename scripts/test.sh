@@ -18,6 +18,7 @@ parts=(
   "libcxx|bash scripts/test-libcxx.sh|clang 14 and libc++"
   "vcpkg|bash tests/vcpkg/check_vcpkg.sh|the vcpkg program and root (scripts/third-party.lock; built once into build/deps), CMake 4.3.1 from npm"
   "conan|bash tests/conan/check_conan.sh|Conan 2.8.1 and ConanCenter's JsonCpp recipe (scripts/third-party.lock)"
+  "release|bash tests/release/check_release.sh|scripts/release.sh on a tagged copy of the tree, and its roads offline: the vcpkg registry (x64-linux, MinGW cross under Wine), the Conan remote (Conan's server on 127.0.0.1, MinGW create), the Debian source package"
   "fuzz|bash scripts/fuzz.sh ${FUZZ_SECONDS:-60}|clang's libFuzzer; each target for FUZZ_SECONDS (default 60)"
 )
 

@@ -109,7 +109,7 @@ grep -qE "ferrox/$version#.*Download" "$work/install.log" || grep -q "Downloaded
 (cd "$dir/build" && cmake .. -DCMAKE_TOOLCHAIN_FILE=conan_toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
   -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework") > "$work/configure.log" 2>&1 ||
   fail "configure: $(cat "$work/configure.log")"
-tool=$(grep -rhoE "[^ \"]*/bin/ferrox\"? --manifest" "$dir/build/CMakeFiles" | head -1 | sed 's/"\? --manifest//')
+tool=$(grep -rhoE "/[^ \"]*/bin/ferrox\"? --manifest" "$dir/build/CMakeFiles" | head -1 | sed 's/"\? --manifest//')
 case $tool in "$CONAN_HOME"/p/*) ;; *) fail "the module runs '$tool', not the downloaded package's ferrox" ;; esac
 echo "ferrox that runs: $tool"
 expect_example_module "remote" "$dir" "$dir/build" "$work/reference.cpp"
