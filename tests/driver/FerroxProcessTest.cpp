@@ -161,6 +161,26 @@ TEST(FerroxProcessTest, EachRunEndsWithItsStatusMessageAndFiles) {
   }
 }
 
+// Editors on Windows still save a byte-order mark before the text; it is
+// skipped whichever path reads the manifest (a comment sends it through
+// the document).
+TEST(FerroxProcessTest, AByteOrderMarkIsSkippedOnEitherPath) {
+  for (const char* fixture : {"valid.json", "valid-commented.json"}) {
+    SCOPED_TRACE(fixture);
+    const TempDir dir;
+    dir.Write("m.json", "\xEF\xBB\xBF" + ReadWholeFile(kFixtures + fixture));
+    std::vector<std::string> argv = {FerroxPath()};
+    argv.insert(argv.end(), kGood.begin(), kGood.end());
+
+    const ProcessResult result = RunProcess(argv, dir.path());
+
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.err);
+    EXPECT_TRUE(kGolden == ReadWholeFile(dir / "gen.cpp"))
+        << GoldenAdvice("tests/codegen/golden/worked_example.cpp");
+  }
+}
+
 TEST(FerroxProcessTest, FailedWriteToADeviceIsNotSuccess) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const TempDir dir;

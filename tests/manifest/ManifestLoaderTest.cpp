@@ -32,6 +32,7 @@ TEST(ManifestLoaderTest, ReaderSettingsAreValidAndStrictAboutCommasAndDuplicates
   EXPECT_FALSE(settings["failIfExtra"].asBool());
   EXPECT_FALSE(settings["allowSpecialFloats"].asBool());
   EXPECT_EQ(1000, settings["stackLimit"].asInt());
+  EXPECT_TRUE(settings["skipBom"].asBool());
 }
 
 TEST(ManifestLoaderTest, UnacceptableJsonGivesTheCollectedErrorText) {

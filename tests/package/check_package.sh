@@ -161,6 +161,18 @@ TOOLCHAIN
     -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
   log=$(cmake --build "$bin-cross" -j2 2>&1) || fail "cross build, package on CMAKE_PREFIX_PATH: $log"
   [ "$(wc -l < "$work/ran.log")" -eq 2 ] || fail "cross build did not run the host's ferrox: $log"
+  # The package's own folder first on PATH, as a user's shell may have it:
+  # its program is known by the location its build type gives it
+  # (IMPORTED_LOCATION_<CONFIG>) and passed over for the host's.
+  grep -q 'IMPORTED_LOCATION_[A-Z]' "$prefix"/lib/cmake/ferrox/ferroxTargets-*.cmake ||
+    fail "the package names no location of a build type"
+  rm -rf "$bin-cross" "$work/ran.log"
+  PATH=$prefix/bin:$work/host-bin:$PATH configure_against_prefix "$src" "$bin-cross" "$generator" \
+    -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
+  grep -qx "FERROX_HOST_EXECUTABLE:FILEPATH=$work/host-bin/ferrox" "$bin-cross/CMakeCache.txt" ||
+    fail "with the package's bin first on PATH the host tool is $(grep FERROX_HOST_EXECUTABLE "$bin-cross/CMakeCache.txt")"
+  log=$(cmake --build "$bin-cross" -j2 2>&1) || fail "cross build, the package's bin first on PATH: $log"
+  [ "$(wc -l < "$work/ran.log")" -eq 2 ] || fail "cross build, the package's bin first on PATH: $log"
   cp -p "$work/package-ferrox" "$prefix/bin/ferrox"
 
   # Found nowhere: the message says where it looked. (A ferrox installed on
