@@ -28,5 +28,7 @@ conan_home() {  # folder
   cp "$conan_jsoncpp_archive" "$CONAN_HOME/download-cache/s/$sum"
   echo "core.sources:download_cache=$CONAN_HOME/download-cache" > "$CONAN_HOME/global.conf"
   conan profile detect > /dev/null 2>&1
-  conan export "$conan_deps/conan-center-jsoncpp/recipes/jsoncpp/all" --version 1.9.6 > /dev/null
+  local log
+  log=$(conan export "$conan_deps/conan-center-jsoncpp/recipes/jsoncpp/all" --version 1.9.6 2>&1) ||
+    fail "conan export of ConanCenter's JsonCpp recipe: $log"
 }
