@@ -57,14 +57,7 @@ config["default-registry"] = {"kind": "git", "repository": "file://" + sys.argv[
 config["registries"][0].update(repository="file://" + sys.argv[3], baseline=sys.argv[4])
 json.dump(config, sys.stdout, indent=2)' "$work/default-registry" "$default_baseline" \
     "$registry" "$(git -C "$registry" rev-parse HEAD)" > "$dir/vcpkg-configuration.json"
-  python3 - "$dir/CMakeLists.txt" "$(readme_snippet README.md 'vcpkg find_package')" <<'PY'
-import sys
-path, snippet = sys.argv[1], sys.argv[2]
-text = open(path).read()
-old = "find_package(ferrox 1.0 REQUIRED)"
-assert old in text
-open(path, "w").write(text.replace(old, snippet))
-PY
+  use_readme_find_package README.md "$dir/CMakeLists.txt" "vcpkg find_package"
   cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$VCPKG_ROOT/scripts/buildsystems/vcpkg.cmake" \
     -DVCPKG_TARGET_TRIPLET="$triplet" -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework" \

@@ -10,6 +10,18 @@ readme_snippet() {  # README, name
   sed -n "/^<!-- $2 -->\$/,/^<!-- end -->\$/p" "$1" | sed '1d;$d;s/^    //'
 }
 
+# The example's find_package replaced by the README's snippet of that name.
+use_readme_find_package() {  # README, the example's CMakeLists.txt, snippet name
+  python3 - "$2" "$(readme_snippet "$1" "$3")" <<'PY'
+import sys
+path, snippet = sys.argv[1], sys.argv[2]
+text = open(path).read()
+old = "find_package(ferrox 1.0 REQUIRED)"
+assert old in text
+open(path, "w").write(text.replace(old, snippet))
+PY
+}
+
 # What a build did: the modules it generated and the objects it compiled.
 generated() { sed -n 's/.*Generating component factories of \(.*\)$/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
 compiled() { sed -n 's/.*Building CXX object \([^ ]*\).*/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }

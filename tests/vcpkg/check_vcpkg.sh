@@ -69,15 +69,7 @@ module() {
   rm -rf "$dir"
   cp -r examples/greeter "$dir"
   readme_snippet README.md vcpkg.json | sed "s|\"ferrox\"|$dependency|" > "$dir/vcpkg.json"
-  snippet=$(readme_snippet README.md 'vcpkg find_package')
-  python3 - "$dir/CMakeLists.txt" "$snippet" <<'PY'
-import sys
-path, snippet = sys.argv[1], sys.argv[2]
-text = open(path).read()
-old = "find_package(ferrox 1.0 REQUIRED)"
-assert old in text
-open(path, "w").write(text.replace(old, snippet))
-PY
+  use_readme_find_package README.md "$dir/CMakeLists.txt" "vcpkg find_package"
   cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$VCPKG_ROOT/scripts/buildsystems/vcpkg.cmake" \
     -DVCPKG_TARGET_TRIPLET="$triplet" -DVCPKG_OVERLAY_PORTS="$ports" \
