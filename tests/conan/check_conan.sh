@@ -13,6 +13,7 @@ cd "$source"
 . tests/support/checks.sh
 . tests/conan/conan.sh
 conan_setup "$source"
+version=$(cat VERSION)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A home of this run's own with no remote at all.
@@ -34,7 +35,7 @@ log=$(conan create "$work/ferrox" --build=missing -c tools.build:jobs=2 2>&1) ||
   fail "second conan create: $log"
 echo "second create: $((SECONDS - start)) s"
 for profile in Debug Release; do
-  (cd "$work" && conan install --requires="ferrox/$(cat VERSION)" -s build_type=$profile --build=missing \
+  (cd "$work" && conan install --requires="ferrox/$version" -s build_type=$profile --build=missing \
     --output-folder="$work/prebuilt" -c tools.build:jobs=2) > "$work/install.log" 2>&1 ||
     fail "ferrox for $profile: $(cat "$work/install.log")"
 done
