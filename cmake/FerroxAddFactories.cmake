@@ -42,6 +42,12 @@
 # those places or PATH, and never the found package's own program, which is
 # built for the target.
 
+# Every command here keeps the policies it is tested with, whatever the
+# including project's cmake_minimum_required says: a function runs under
+# the policies in force where it was defined.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.16...4.3)
+
 # A plain variable of that name, as a toolchain file sets it, must win over
 # the cache entry; with policy CMP0126 OLD a cache set() would remove it.
 if(NOT DEFINED FERROX_EXECUTABLE)
@@ -133,12 +139,6 @@ function(z_ferrox_find_host_executable out looked)
   set(${looked} "${seen}" PARENT_SCOPE)
   set(${out} "" PARENT_SCOPE)
 endfunction()
-
-# The function keeps the policies it is tested with, whatever the including
-# project's cmake_minimum_required says: a function runs under the policies
-# in force where it was defined.
-cmake_policy(PUSH)
-cmake_policy(VERSION 3.16...4.3)
 
 function(ferrox_add_factories target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MANIFEST;OUTPUT;OUTPUT_VARIABLE" "HEADERS;DEPENDS")

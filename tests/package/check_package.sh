@@ -186,6 +186,29 @@ TOOLCHAIN
   fi
 done
 
+echo "== a module that asks for an old CMake's policies"
+# The oldest minimum the running CMake accepts (3.1 for CMake 3, 3.5 for
+# CMake 4): the package's commands must keep their own policies, with a
+# host ferrox on CMAKE_PROGRAM_PATH making the host lookup run. Such a
+# minimum is deprecated, so this configure alone is not strict: it must
+# give no error and only that deprecation.
+old_minimum=3.1
+[ "$(cmake --version | sed -n '1s/cmake version \([0-9]*\).*/\1/p')" -ge 4 ] && old_minimum=3.5
+rm -rf "$work/old"
+cp -r "$source/examples/greeter" "$work/old"
+sed -i "s/^cmake_minimum_required(VERSION .*)\$/cmake_minimum_required(VERSION $old_minimum)/" \
+  "$work/old/CMakeLists.txt"
+grep -q "^cmake_minimum_required(VERSION $old_minimum)\$" "$work/old/CMakeLists.txt" || fail "no old minimum set"
+rm -f "$work/ran.log"
+cmake -S "$work/old" -B "$work/old/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_PROGRAM_PATH="$work/host-bin" -DTAVORIN_INCLUDE_DIR="$framework" > "$work/old.log" 2>&1 ||
+  fail "configure with cmake_minimum_required($old_minimum): $(cat "$work/old.log")"
+! grep -qE "^CMake (Warning|Error)" "$work/old.log" ||
+  fail "configure with cmake_minimum_required($old_minimum) gave a diagnostic: $(cat "$work/old.log")"
+log=$(cmake --build "$work/old/build" 2>&1) || fail "build with cmake_minimum_required($old_minimum): $log"
+[ "$(wc -l < "$work/ran.log")" -eq 1 ] || fail "cmake_minimum_required($old_minimum): the host ferrox did not run"
+echo "cmake_minimum_required($old_minimum): configured, the host's ferrox ran"
+
 echo "== Meson"
 # The same modules and host, with Meson, finding ferrox and quillet through
 # pkg-config in the moved prefix.
