@@ -10,7 +10,9 @@
 # its log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/build-vendored.sh
+source scripts/helpers.sh
+# Parts that run at once share build/deps (and Debian's JsonCpp source).
+hold_lock deps
 flavour=$1
 shift
 version=1.9.5
@@ -71,7 +73,8 @@ build() {
   local name=$1 source=$2
   shift 2
   local stamp=$prefix/.$name-built work=$deps/$flavour/$name-build
-  local want="$source $* $(sha256sum < scripts/build-deps.sh | cut -d' ' -f1)"
+  local want
+  want="$source $* $(sha256sum < scripts/build-deps.sh | cut -d' ' -f1)"
   [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && return
   rm -rf "$work"
   mkdir -p "$work"

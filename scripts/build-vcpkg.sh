@@ -5,7 +5,8 @@
 # (bin/vcpkg, root/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/build-vendored.sh
+source scripts/helpers.sh
+hold_lock vcpkg
 bash scripts/install-packages.sh cmake ninja-build g++ git libcurl4-openssl-dev patchelf >&2
 fmt=$(vendored_archive fmt-12.1.0.tar.gz)
 cmrc=$(vendored_archive cmrc-2.0.1.tar.gz)
@@ -15,7 +16,7 @@ unpack_vendored vcpkg-registry-2026.07.29.tar.gz "$out/root"
 stamp=$out/bin/.built
 want="$(cat "$out/tool-source/.unpacked") $(sha256sum < scripts/build-vcpkg.sh | cut -d' ' -f1)"
 if [ ! -x "$out/bin/vcpkg" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
-  rm -rf "$out/tool-build" "$out/bin"
+  rm -rf "${out:?}/tool-build" "${out:?}/bin"
   # The pinned hashes of fmt and cmrc match the vendored archives; curl is
   # linked, not loaded, so no curl headers are downloaded.
   cmake -S "$out/tool-source" -B "$out/tool-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -17,9 +17,10 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-bash scripts/install-packages.sh $(cat scripts/build-packages.txt) clang libclang-rt-14-dev
+mapfile -t packages < scripts/build-packages.txt
+bash scripts/install-packages.sh "${packages[@]}" clang libclang-rt-14-dev
 mkdir -p "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROX_FUZZ=ON \
+bash scripts/strict-configure.sh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROX_FUZZ=ON \
   -DFERROX_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@" \
   > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 grep 'ferrox:' "$build/configure.log" || true

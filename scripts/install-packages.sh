@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages named on the command line that are missing.
 set -euo pipefail
+# Parts that run at once install one at a time, and apt waits for another
+# client's lock rather than failing.
+mkdir -p "$(dirname "$0")/../build/locks"
+exec {lock}> "$(dirname "$0")/../build/locks/apt.lock"
+flock "$lock"
 missing=()
 for package in "$@"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
@@ -8,5 +13,6 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+  --no-install-recommends "${missing[@]}"

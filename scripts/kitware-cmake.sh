@@ -4,6 +4,8 @@
 # prints the bin folder of each version named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/helpers.sh
+hold_lock kitware-cmake
 tools=$PWD/build/cmake-versions
 mkdir -p "$tools"
 lock=$(sha256sum < tests/cmake-versions/package-lock.json | cut -d' ' -f1)

@@ -3,7 +3,8 @@
 # factories into out/greeter_factories.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-packages.sh $(cat scripts/build-packages.txt)
+mapfile -t packages < scripts/build-packages.txt
+bash scripts/install-packages.sh "${packages[@]}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF
 cmake --build build/release -j2 --target ferrox
 mkdir -p out

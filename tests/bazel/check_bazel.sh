@@ -14,15 +14,14 @@ set -euo pipefail
 source=$(cd "$1" && pwd)
 cmake_ferrox=$2
 work=$(mktemp -d)
-. "$source/tests/support/checks.sh"
-. "$source/tests/cache/server.sh"
+. "$source/scripts/helpers.sh"
 # Bazel servers outlive their builds; each is shut down from its workspace.
 shutdown() {
   local ws root
   for ws in "$work/a/consumer:$work/root-a" "$work/b/other/place/consumer:$work/root-b"; do
     root=${ws#*:}
     ws=${ws%%:*}
-    [ -d "$root" ] && (cd "$ws" && bazel --output_user_root="$root" shutdown 2> /dev/null) || true
+    if [ -d "$root" ]; then (cd "$ws" && bazel --output_user_root="$root" shutdown 2> /dev/null) || true; fi
   done
   stop_cache_server "$work/cache"
   rm -rf "$work"
@@ -122,7 +121,8 @@ checkout "$b"
 build "$b" "$work/root-b" "${remote[@]}" || fail "second checkout: $(cat "$work/build.log")"
 read -r actions hits <<<"$(ran hits)"
 echo "second checkout: $hits of $actions actions from the remote cache"
-[ "$actions" -gt 0 ] && [ "$hits" -eq "$actions" ] ||
+[ "$actions" -gt 0 ] || fail "second checkout: no actions: $(ran)"
+[ "$hits" -eq "$actions" ] ||
   fail "second checkout: $hits of $actions actions were remote cache hits: $(ran)"
 
 echo "== the cache down"

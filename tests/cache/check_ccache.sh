@@ -10,8 +10,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 work=$(mktemp -d)
-. "$source/tests/support/checks.sh"
-. "$source/tests/cache/server.sh"
+. "$source/scripts/helpers.sh"
 trap 'stop_cache_server "$work/cache"; rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
@@ -24,8 +23,8 @@ build_example() {  # checkout, storage
   local tree=$1 example=$1/examples/greeter
   export CCACHE_DIR=$tree/.ccache CCACHE_BASEDIR=$tree CCACHE_REMOTE_STORAGE=$2 \
     CCACHE_LOGFILE=$tree/ccache.log
-  cmake -S "$example" -B "$example/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache > /dev/null
+  strict_configure -S "$example" -B "$example/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   cmake --build "$example/build" > "$work/build.log" 2>&1 || fail "build in $tree: $(cat "$work/build.log")"
   python3 - "$CCACHE_LOGFILE" <<'PY'
 import re, sys
@@ -47,7 +46,7 @@ first=$(build_example "$work/a" "$storage")
 [ "$first" = "$(printf '%s\n' "Greeter.cpp compiled" "greeter_factories.cpp compiled" "host.cpp compiled")" ] ||
   fail "first tree: $first"
 second=$(build_example "$work/b/elsewhere" "$storage")
-echo "second tree:" $second
+echo "second tree: ${second//$'\n'/ }"
 [ "$second" = "$(printf '%s\n' "Greeter.cpp remote hit" "greeter_factories.cpp remote hit" "host.cpp compiled")" ] ||
   fail "second tree: $second"
 

@@ -11,8 +11,7 @@ build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-framework=$source/tests/support/framework
-. "$source/tests/support/checks.sh"
+. "$source/scripts/helpers.sh"
 
 version=$(cmake --version | sed -n 's/^cmake version \([0-9.]*\).*/\1/p')
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
@@ -49,7 +48,8 @@ for generator in Ninja "Unix Makefiles"; do
   # it the one the codegen target needs.
   configure "$src" "$bin" "$generator" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_POLICY_DEFAULT_CMP0171=NEW
-  log=$(cmake --build "$bin" --target $(codegen_targets "$generator") 2>&1) || fail "codegen: $log"
+  read -ra targets <<<"$(codegen_targets "$generator")"
+  log=$(cmake --build "$bin" --target "${targets[@]}" 2>&1) || fail "codegen: $log"
   expect_work "codegen" "$log" "alpha beta" ""
   named_files_exist "$bin"
   log=$(cmake --build "$bin" -j2 2>&1) || fail "build after codegen: $log"
@@ -70,7 +70,8 @@ bin="$work/con sumer/bin-sub"
 configure "$src" "$bin" Ninja -DFERROX_FROM=subdirectory -DFERROX_SOURCE="$source" \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DCMAKE_POLICY_DEFAULT_CMP0171=NEW --no-warn-unused-cli
-log=$(cmake --build "$bin" -j2 --target $(codegen_targets Ninja) 2>&1) || fail "codegen: $log"
+read -ra targets <<<"$(codegen_targets Ninja)"
+log=$(cmake --build "$bin" -j2 --target "${targets[@]}" 2>&1) || fail "codegen: $log"
 [ "$(generated "$log")" = "alpha beta" ] || fail "subdirectory codegen generated: $log"
 # ferrox itself is built to run; no module and no host is compiled.
 ! grep -E "Building CXX object (alpha|beta|CMakeFiles/host)" <<<"$log" ||

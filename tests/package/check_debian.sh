@@ -8,8 +8,9 @@
 set -euo pipefail
 source=$(cd "$1" && pwd)
 work=$(mktemp -d)
-framework=$source/tests/support/framework
-. "$source/tests/support/checks.sh"
+. "$source/scripts/helpers.sh"
+# It installs and removes the system's packages: one such check at a time.
+hold_lock system-packages
 packages=(ferrox libquillet1 libquillet-dev)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -20,7 +21,7 @@ for package in "${packages[@]}"; do
   fi
 done
 cleanup() {
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" > /dev/null 2>&1 || true
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "${packages[@]}" > /dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,7 +29,7 @@ trap cleanup EXIT
 copy_tree "$source" "$work/ferrox"
 (cd "$work/ferrox" && dpkg-buildpackage -us -uc -b) > "$work/build.log" 2>&1 ||
   fail "dpkg-buildpackage: $(tail -n 40 "$work/build.log")"
-built=$(cd "$work" && ls ./*.deb | sed -E 's|^\./([^_]+)_.*|\1|' | grep -v -- '-dbgsym$' | sort | xargs)
+built=$(find "$work" -maxdepth 1 -name '*.deb' -printf '%f\n' | sed -E 's|^([^_]+)_.*|\1|' | grep -v -- '-dbgsym$' | sort | xargs)
 [ "$built" = "$(printf '%s\n' "${packages[@]}" | sort | xargs)" ] || fail "built the packages $built"
 # The package build checks quillet's exports against the symbols file at
 # the strictest level: one export more or fewer fails it.
@@ -54,7 +55,7 @@ lintian --display-info --fail-on error,warning "$work"/ferrox_*.changes | tee "$
   fail "lintian found errors or warnings"
 
 echo "== installed"
-(cd "$work" && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+(cd "$work" && $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
   ./ferrox_*.deb ./libquillet1_*.deb ./libquillet-dev_*.deb) > "$work/install.log" 2>&1 ||
   fail "install: $(cat "$work/install.log")"
 for package in "${packages[@]}"; do

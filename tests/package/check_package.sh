@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 framework=$source/tests/support/framework
 
-. "$source/tests/support/checks.sh"
+. "$source/scripts/helpers.sh"
 
 cmake --install "$build" --prefix "$work/stage" > /dev/null
 mv "$work/stage" "$work/prefix"  # the tree must not depend on where it was installed
@@ -108,10 +108,12 @@ EOF
 
   # Cross-compiling: a toolchain file names the ferrox to run, or an
   # emulator to run the installed one through.
+  # shellcheck disable=SC2016 # the written scripts expand them
   printf '#!/bin/sh\necho "$0" >> "%s"\nexec "$@"\n' "$work/ran.log" > "$work/emulator"
   # The host's ferrox is a copy, so that the package's own can be made
   # unrunnable, as a target's program is.
   cp "$prefix/bin/ferrox" "$work/real-ferrox"
+  # shellcheck disable=SC2016 # the written scripts expand them
   printf '#!/bin/sh\necho "$0" >> "%s"\nexec "%s" "$@"\n' "$work/ran.log" "$work/real-ferrox" \
     > "$work/host-ferrox"
   chmod +x "$work/emulator" "$work/host-ferrox"
@@ -140,12 +142,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 $lines
 TOOLCHAIN
     rm -rf "$bin-cross" "$work/ran.log"
-    env "$@" cmake -S "$src" -B "$bin-cross" -G "$generator" -DTAVORIN_INCLUDE_DIR="$framework" \
-      -DCMAKE_PREFIX_PATH=/ -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" > "$work/configure.log" 2>&1
+    env "$@" bash "$source/scripts/strict-configure.sh" -S "$src" -B "$bin-cross" -G "$generator" \
+      -DTAVORIN_INCLUDE_DIR="$framework" -DCMAKE_PREFIX_PATH=/ \
+      -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" > "$work/configure.log" 2>&1
   }
   for way in "CMAKE_PROGRAM_PATH|set(CMAKE_PROGRAM_PATH \"$work/host-bin\")|" \
       "PATH||PATH=$work/host-bin:$PATH"; do
     IFS='|' read -r title lines environment <<<"$way"
+    # shellcheck disable=SC2086 # nothing, or one NAME=value word
     cross "$title" "$lines" $environment || fail "cross configure, ferrox on $title: $(cat "$work/configure.log")"
     log=$(cmake --build "$bin-cross" -j2 2>&1) || fail "cross build, ferrox on $title: $log"
     [ "$(wc -l < "$work/ran.log")" -eq 2 ] || fail "cross build did not run the host's ferrox on $title"

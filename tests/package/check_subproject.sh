@@ -11,8 +11,7 @@ set -euo pipefail
 source=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-framework=$source/tests/support/framework
-. "$source/tests/support/checks.sh"
+. "$source/scripts/helpers.sh"
 
 # The tree as it stands, committed and tagged as a release would be.
 repo="$work/ferrox repo"
@@ -41,7 +40,7 @@ for way in subdirectory fetch; do
     [ "$generator" = "Ninja Multi-Config" ] && configs=(Debug Release Debug Release)
     first=true
     for config in "${configs[@]}"; do
-      log=$(cmake --build "$bin" --config $config -j2 2>&1) || fail "$config build: $log"
+      log=$(cmake --build "$bin" --config "$config" -j2 2>&1) || fail "$config build: $log"
       if [ $first = true ] || [ ! -e "$bin/$config.built" ]; then
         [ "$(generated "$log")" = "alpha beta" ] || fail "$config build generated: $log"
         touch "$bin/$config.built"

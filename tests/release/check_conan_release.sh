@@ -14,9 +14,8 @@ set -euo pipefail
 repo=$(cd "$1" && pwd)
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
-. tests/support/checks.sh
-. tests/conan/conan.sh
-conan_setup "$source"
+. scripts/helpers.sh
+conan_setup
 bash scripts/install-packages.sh python3-bottle python3-jwt python3-pluginbase curl \
   g++-mingw-w64-x86-64-posix wine64 >&2
 version=$(cat VERSION)
@@ -61,7 +60,7 @@ uploader: $password
 EOF
 chmod 600 "$work/server/server.conf"
 # The server's own launcher listens on every address; this one on loopback.
-PYTHONPATH=$conan_deps/conan-2.8.1 /usr/bin/python3 -c '
+PYTHONPATH=$source/build/deps/conan-2.8.1 /usr/bin/python3 -c '
 import sys
 from conans.server.launcher import ServerLauncher
 ServerLauncher(server_dir=sys.argv[1]).server.run(host="127.0.0.1")' "$work/server" \

@@ -6,7 +6,7 @@
 set -euo pipefail
 repo=$(cd "$1" && pwd)
 source=$(cd "$(dirname "$0")/../.." && pwd)
-. "$source/tests/support/checks.sh"
+. "$source/scripts/helpers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 revision=$(sed -nE '1s/^ferrox \(([^)]+)\).*/\1/p' "$repo/debian/changelog")

@@ -12,13 +12,13 @@ set -euo pipefail
 repo=$(cd "$1" && pwd)
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
-. tests/support/checks.sh
+. scripts/helpers.sh
 bash scripts/install-packages.sh git curl zip unzip tar pkg-config patchelf ninja-build g++ \
   g++-mingw-w64-x86-64-posix wine64 >&2
 x86_64-w64-mingw32-g++ -v 2>&1 | grep -q '^Thread model: posix$' ||
   fail "x86_64-w64-mingw32-g++ is not the posix MinGW-w64 compiler (update-alternatives)"
 vcpkg_dir=$(bash scripts/build-vcpkg.sh)
-jsoncpp_archive=$(. scripts/build-vendored.sh && vendored_archive jsoncpp-1.9.6.tar.gz)
+jsoncpp_archive=$(vendored_archive jsoncpp-1.9.6.tar.gz)
 cmake_bin=$(bash scripts/kitware-cmake.sh 4.3.1)
 work=$(mktemp -d)
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEARCH=win64

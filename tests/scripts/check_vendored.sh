@@ -8,16 +8,24 @@
 # (skipped) where no genuine JsonCpp 1.9.6 archive can be had to serve.
 set -euo pipefail
 source=$(cd "$1" && pwd)
-. "$source/tests/support/checks.sh"
+. "$source/scripts/helpers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-genuine=$(. "$source/scripts/build-vendored.sh" && vendored_archive jsoncpp-1.9.6.tar.gz 2>/dev/null) ||
+genuine=$(vendored_archive jsoncpp-1.9.6.tar.gz 2>/dev/null) ||
   { echo "no genuine jsoncpp-1.9.6.tar.gz to serve: skipped"; exit 77; }
 pin=$(awk '$1 == "jsoncpp-1.9.6.tar.gz" { print $2 }' "$source/scripts/third-party.lock")
 # The checkout has no ../shared beside it, so only what each case provides serves.
 checkout=$work/tree/ferrox
 copy_tree "$source" "$checkout"
-fetch() { (. "$checkout/scripts/build-vendored.sh" && vendored_archive "$@"); }
+# fetch [NAME=value...] <archive>: the checkout's own vendored_archive, with
+# that environment.
+fetch() {
+  (
+    while [ $# -gt 1 ]; do export "${1?}"; shift; done
+    . "$checkout/scripts/helpers.sh"
+    vendored_archive "$1"
+  )
+}
 
 # expect_refusal <title> <expected message part> <command...>
 expect_refusal() {
@@ -45,16 +53,16 @@ cp "$genuine" "$work/disagreeing/"
 echo "$(sha256sum < "$work/changed/jsoncpp-1.9.6.tar.gz" | cut -d' ' -f1)  jsoncpp-1.9.6.tar.gz" \
   > "$work/disagreeing/SHA256SUMS"
 expect_refusal "disagreeing SHA256SUMS" "SHA256SUMS disagrees with scripts/third-party.lock" \
-  env FERROX_VENDOR_DIR="$work/disagreeing" bash -c '. "$1/scripts/build-vendored.sh" && vendored_archive jsoncpp-1.9.6.tar.gz' _ "$checkout"
+  fetch FERROX_VENDOR_DIR="$work/disagreeing" jsoncpp-1.9.6.tar.gz
 
 echo "== a file:// mirror"
 mkdir -p "$work/bad-mirror" "$work/mirror"
 cp "$work/changed/jsoncpp-1.9.6.tar.gz" "$work/bad-mirror/"
 expect_refusal "a mirror serving another archive" "is not the archive scripts/third-party.lock pins" \
-  env FERROX_VENDOR_MIRROR="file://$work/bad-mirror" bash -c '. "$1/scripts/build-vendored.sh" && vendored_archive jsoncpp-1.9.6.tar.gz' _ "$checkout"
+  fetch FERROX_VENDOR_MIRROR="file://$work/bad-mirror" jsoncpp-1.9.6.tar.gz
 [ -z "$(ls -A "$checkout/build/deps/archives")" ] || fail "the refused download was kept: $(ls "$checkout/build/deps/archives")"
 cp "$genuine" "$work/mirror/"
-got=$(FERROX_VENDOR_MIRROR="file://$work/mirror/" fetch jsoncpp-1.9.6.tar.gz) || fail "the mirror's copy was not taken"
+got=$(fetch FERROX_VENDOR_MIRROR="file://$work/mirror/" jsoncpp-1.9.6.tar.gz) || fail "the mirror's copy was not taken"
 [ "$got" = "$checkout/build/deps/archives/jsoncpp-1.9.6.tar.gz" ] || fail "fetched into '$got'"
 [ "$(sha256sum < "$got" | cut -d' ' -f1)" = "$pin" ] || fail "the kept copy is not the pinned archive"
 rm -rf "$work/mirror"
@@ -66,11 +74,11 @@ rm -rf "$checkout/build/deps/archives"
 # A proxy nobody listens on stands for a machine without a network.
 expect_refusal "no copy of a release archive" \
   "jsoncpp-1.9.6.tar.gz (sha256 $pin) is in neither ../shared/vendor nor FERROX_VENDOR_DIR, and https://github.com/open-source-parsers/jsoncpp/archive/1.9.6.tar.gz did not serve it" \
-  env all_proxy=http://127.0.0.1:9 ALL_PROXY=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 \
-  bash -c '. "$1/scripts/build-vendored.sh" && vendored_archive jsoncpp-1.9.6.tar.gz' _ "$checkout"
+  fetch all_proxy=http://127.0.0.1:9 ALL_PROXY=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 \
+  jsoncpp-1.9.6.tar.gz
 expect_refusal "no copy of a cut of a release" \
   "name a mirror that serves it with FERROX_VENDOR_MIRROR" \
-  bash -c '. "$1/scripts/build-vendored.sh" && vendored_archive vcpkg-registry-2026.07.29.tar.gz' _ "$checkout"
+  fetch vcpkg-registry-2026.07.29.tar.gz
 expect_refusal "an archive the lock does not pin" "scripts/third-party.lock pins no jsoncpp-0.1.tar.gz" \
-  bash -c '. "$1/scripts/build-vendored.sh" && vendored_archive jsoncpp-0.1.tar.gz' _ "$checkout"
+  fetch jsoncpp-0.1.tar.gz
 echo "vendored archive checks passed"

@@ -19,8 +19,7 @@ class CountingLog : public LogService {
  public:
   ~CountingLog() override { ++destroyed; }
   void Log(SeverityLevel, const std::string& message) override { text += message; }
-  void Log(SeverityLevel, const std::string& message, const std::string& file,
-           int line) override {
+  void Log(SeverityLevel, const std::string& message, const std::string& file, int line) override {
     text += file + ":" + std::to_string(line) + ":" + message;
   }
   void SetLogLevel(SeverityLevel newLevel) override { level = newLevel; }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check_release.sh: scripts/release.sh as a release engineer runs it, on a
+# The release part: scripts/release.sh as a release engineer runs it, on a
 # repository of this tree tagged v<VERSION>: bad input is refused with one
 # clear line and changes nothing in dist/ or the registry; a release made
 # twice, at another path with another umask, is the same bytes; then each
@@ -8,7 +8,7 @@
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
-. tests/support/checks.sh
+. scripts/helpers.sh
 bash scripts/install-packages.sh git dpkg-dev python3 lintian >&2
 version=$(cat VERSION)
 work=$(mktemp -d)

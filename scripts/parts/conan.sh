@@ -10,9 +10,8 @@
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
-. tests/support/checks.sh
-. tests/conan/conan.sh
-conan_setup "$source"
+. scripts/helpers.sh
+conan_setup
 version=$(cat VERSION)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

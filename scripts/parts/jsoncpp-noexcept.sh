@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # ferrox against a JsonCpp built with JSON_USE_EXCEPTION=0, as some build
 # systems build it: configure stops with a message that says why, rather
-# than building a ferrox that aborts on some manifests.
+# than building a ferrox that aborts on some manifests. (This configure must
+# fail, so it is not run strictly.)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-fail() { echo "FAIL: $*"; exit 1; }
+. scripts/helpers.sh
 deps=$(bash scripts/build-deps.sh noexcept -DCMAKE_CXX_FLAGS=-DJSON_USE_EXCEPTION=0)
 rm -rf build/noexcept
 if cmake -S . -B build/noexcept -G Ninja -DCMAKE_PREFIX_PATH="$deps" -DFERROX_BUILD_TESTS=OFF \

@@ -5,7 +5,7 @@
 # Debian's source, then the installed package, the subproject, Meson and
 # codegen checks, each under that CMake.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source_jsoncpp=$(bash scripts/build-deps.sh native)
 versions=$(node -e 'console.log(Object.keys(require("./tests/cmake-versions/package.json").dependencies).map(n => n.slice(6)).join(" "))')
 for version in $versions; do

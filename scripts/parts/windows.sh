@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
 # Cross-builds ferrox.exe and quillet's DLL with MinGW-w64, against JsonCpp
 # built for Windows from Debian's source, installs them, and tests them under
-# Wine: the process tests of the native build (build/test, which must exist),
+# Wine: the process tests of a native build of its own (build/windows-native),
 # the same output bytes as the Linux build for every manifest fixture, the
 # DLL's exports, a program that derives from LogService through the DLL, and
 # the installed CMake package used by a module project.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 root=$PWD
 bash scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine64 dpkg-dev python3
-fail() { echo "FAIL: $*"; exit 1; }
+. scripts/helpers.sh
 
 toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
 deps=$(bash scripts/build-deps.sh windows -DCMAKE_TOOLCHAIN_FILE="$toolchain")
 build=$root/build/windows
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_PREFIX_PATH="$deps" -DFERROX_BUILD_TESTS=OFF -DFERROX_WERROR=ON > /dev/null
+strict_configure -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_PREFIX_PATH="$deps" -DFERROX_BUILD_TESTS=OFF -DFERROX_WERROR=ON
 cmake --build "$build" -j2 > /dev/null
 prefix=$build/prefix
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" > /dev/null
+# The Linux side of the comparisons: the native program and its process tests.
+native=$root/build/windows-native
+strict_configure -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_WERROR=ON
+cmake --build "$native" -j2 --target ferrox ferrox_process_tests > /dev/null
 for file in bin/ferrox.exe bin/libquillet.dll lib/libquillet.dll.a \
     include/tavorin/logservice/LogService.hpp lib/cmake/ferrox/ferroxConfig.cmake \
     lib/cmake/ferrox/ferroxTargets.cmake lib/pkgconfig/quillet.pc; do
@@ -44,7 +48,7 @@ echo "== process tests under Wine"
 # The one left out runs ferrox as another user, who cannot use this Wine
 # prefix.
 FERROX_UNDER_TEST=$build/ferrox-wine FERROX_CRLF_CONSOLE=1 \
-  build/test/tests/driver/ferrox_process_tests --gtest_brief=1 \
+  "$native/tests/driver/ferrox_process_tests" --gtest_brief=1 \
   --gtest_filter=-HostileInputTest.UnwritableOutputPaths
 
 echo "== the same bytes as the Linux build"
@@ -53,7 +57,7 @@ compared=0
 mapfile -t folders < tests/support/manifest-folders.txt
 for manifest in "${folders[@]/%//*.json}" "$work/large.json"; do
   for side in linux windows; do
-    program=build/test/ferrox/driver/ferrox
+    program=$native/ferrox/driver/ferrox
     [ "$side" = windows ] && program=$build/ferrox-wine
     status=0
     "$program" --manifest "$manifest" --out-file "$work/$side.cpp" --include-headers a.h \
@@ -81,17 +85,18 @@ grep -q "DLL Name: libquillet.dll" <<<"$imports" || fail "the program does not i
 WINEPATH=$prefix/bin "$wine" "$work/user.exe"
 
 echo "== the CMake package on Windows"
-cmake -S tests/package/consumer -B "$work/consumer" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+strict_configure -S tests/package/consumer -B "$work/consumer" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
-  -DTAVORIN_INCLUDE_DIR="$root/tests/support/framework" > /dev/null
+  -DTAVORIN_INCLUDE_DIR="$root/tests/support/framework"
 log=$(cmake --build "$work/consumer" -j2 --target alpha beta 2>&1) || fail "consumer build: $log"
 for module in alpha beta; do
   grep -q "Generating component factories of $module" <<<"$log" || fail "no $module: $log"
 done
-build/test/ferrox/driver/ferrox --manifest tests/package/consumer/beta/module.manifest.json \
+"$native/ferrox/driver/ferrox" --manifest tests/package/consumer/beta/module.manifest.json \
   --out-file "$work/beta.cpp" --include-headers Beta.hpp
 cmp "$work/beta.cpp" "$work/consumer/beta/gen/beta_generated.cpp" ||
   fail "the package's ferrox.exe wrote other bytes"
-[ -f "$work/consumer/alpha/alpha.dll" ] && [ -f "$work/consumer/beta/beta.dll" ] ||
+[ -f "$work/consumer/alpha/alpha.dll" ] || fail "modules not built: $(ls "$work/consumer"/*/)"
+[ -f "$work/consumer/beta/beta.dll" ] ||
   fail "modules not built: $(ls "$work/consumer"/*/)"
 echo "Windows checks passed"

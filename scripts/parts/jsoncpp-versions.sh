@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# test-jsoncpp-versions.sh [VERSION...]: builds ferrox against each JsonCpp
+# jsoncpp-versions.sh [VERSION...]: builds ferrox against each JsonCpp
 # (default 1.9.6 and 1.9.8, pinned in scripts/third-party.lock) and runs, against each,
 # the unit and process tests and the quick-read fuzz target, which compares
 # the quick reader with that reader's document path (FUZZ_SECONDS, default
 # 60, or JSONCPP_FUZZ_SECONDS).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 versions=("$@")
 [ ${#versions[@]} -gt 0 ] || versions=(1.9.6 1.9.8)
 seconds=${JSONCPP_FUZZ_SECONDS:-${FUZZ_SECONDS:-60}}

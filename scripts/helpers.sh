@@ -1,0 +1,314 @@
+#!/usr/bin/env bash
+# The helpers of the test command's parts and of the checks they and ctest
+# run, sourced by each: functions only, each taking what it uses as
+# arguments (paths inside this tree are found from this file's place).
+# shellcheck disable=SC2034 # cache_url is the caller's, set by start_cache_server
+
+# The tree this file belongs to.
+helpers_root() { (cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd); }
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# with_lock <name> <command...>: runs the command while no other part of a
+# parallel run holds the same lock (a shared build, the system's packages).
+with_lock() {
+  local name=$1 dir
+  shift
+  dir=$(helpers_root)/build/locks
+  mkdir -p "$dir"
+  flock "$dir/$name.lock" "$@"
+}
+
+# run_suite <build directory> [cmake arguments...]: the strict configure, a
+# build with warnings as errors, and every test ctest knows of.
+run_suite() {
+  local build=$1 root
+  shift
+  root=$(helpers_root)
+  bash "$root/scripts/strict-configure.sh" -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DFERROX_WERROR=ON "$@"
+  cmake --build "$build" -j2
+  ctest --test-dir "$build" --output-on-failure -j2
+}
+
+# hold_lock <name>: as with_lock, for the rest of the calling script (its
+# children hold it too).
+hold_lock() {
+  local dir fd
+  dir=$(helpers_root)/build/locks
+  mkdir -p "$dir"
+  exec {fd}> "$dir/$1.lock"
+  flock "$fd"
+}
+
+# The README's snippet between "<!-- NAME -->" and "<!-- end -->", as a
+# reader copies it.
+readme_snippet() {  # README, name
+  sed -n "/^<!-- $2 -->\$/,/^<!-- end -->\$/p" "$1" | sed '1d;$d;s/^    //'
+}
+
+# The example's find_package replaced by the README's snippet of that name.
+use_readme_find_package() {  # README, the example's CMakeLists.txt, snippet name
+  python3 - "$2" "$(readme_snippet "$1" "$3")" <<'PY'
+import sys
+path, snippet = sys.argv[1], sys.argv[2]
+text = open(path).read()
+old = "find_package(ferrox 1.0 REQUIRED)"
+assert old in text
+open(path, "w").write(text.replace(old, snippet))
+PY
+}
+
+# What a build did: the modules it generated and the objects it compiled.
+generated() { sed -n 's/.*Generating component factories of \(.*\)$/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
+compiled() { sed -n 's/.*Building CXX object \([^ ]*\).*/\1/p' <<<"$1" | LC_ALL=C sort | xargs; }
+expect_work() {  # title, build log, generated modules, compiled objects
+  [ "$(generated "$2")" = "$3" ] || fail "$1: generated '$(generated "$2")', not '$3': $2"
+  [ "$(compiled "$2")" = "$4" ] || fail "$1: compiled '$(compiled "$2")', not '$4': $2"
+}
+
+# strict_configure <cmake arguments...>: scripts/strict-configure.sh, quiet
+# unless it fails.
+strict_configure() {
+  local log
+  log=$(bash "$(helpers_root)/scripts/strict-configure.sh" "$@" 2>&1) || fail "configure: $log"
+}
+
+# Configure as strict CI does: any diagnostic of CMake's (a warning, a
+# deprecation, an error) fails the check, whichever CMake runs. Consumer
+# projects are checked for uninitialized variables too, and get the
+# framework's stand-in headers.
+configure() {  # source, binary dir, generator, extra arguments
+  local root log
+  root=$(helpers_root)
+  log=$(bash "$root/scripts/strict-configure.sh" -S "$1" -B "$2" -G "$3" \
+    -DTAVORIN_INCLUDE_DIR="$root/tests/support/framework" --warn-uninitialized "${@:4}" 2>&1) ||
+    fail "configure of $1: $log"
+}
+
+# The consumer's host loads each of its modules (in dir) and builds what
+# their factories declare.
+expect_modules_load() {  # host, alpha's folder, beta's folder
+  local output
+  output=$("$1" "$2/alpha.so" alpha_Echo && "$1" "$3/beta.so" beta_Shout) ||
+    fail "host failed: $output"
+  grep -q "^alpha_Echo: impl=alpha::Echo services=\[alpha::IEcho\]" <<<"$output" ||
+    fail "host printed: $output"
+  grep -q "^beta_Shout: impl=beta::Shout services=\[beta::IShout\]" <<<"$output" ||
+    fail "host printed: $output"
+}
+
+# Copies the tree as it stands, what git tracks and what it would add, as a
+# clean checkout of it would be; a tree outside git (an unpacked source
+# package) whole.
+copy_tree() {  # source, destination
+  mkdir -p "$2"
+  if [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null)" != "$(cd "$1" && pwd -P)" ]; then
+    cp -a "$1/." "$2"
+    return
+  fi
+  # shellcheck disable=SC2016 # the inner shell expands them
+  (cd "$1" && git ls-files -co --exclude-standard -z | xargs -0 -I{} sh -c \
+    'if [ -f "$1" ]; then cp --parents "$1" "$2"; fi' _ {} "$2")
+}
+
+# The example module as a package manager's user builds it: its factories
+# are the bytes of a plain build, its host loads it, and a bad manifest
+# fails the next build with ferrox's own message.
+expect_example_module() {  # title, example's folder, build folder, reference factories
+  local title=$1 dir=$2 build=$3 reference=$4 log output
+  log=$(cmake --build "$build" -j2 2>&1) || fail "$title: build: $log"
+  cmp "$reference" "$build/greeter_factories.cpp" || fail "$title: the factories differ from a plain build's"
+  output=$("$build/greeter_host") || fail "$title: host failed: $output"
+  grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
+    fail "$title: greeter host printed: $output"
+  sleep 1  # a coarse file clock must see the edit as newer
+  sed -i 's/"demo::Greeter"/""/' "$dir/greeter.manifest.json"
+  if log=$(cmake --build "$build" 2>&1); then fail "$title: a bad manifest built"; fi
+  grep -q "Invalid value for the name 'implementation-class'. Expected non-empty string" <<<"$log" ||
+    fail "$title: a bad manifest failed otherwise: $log"
+  echo "$title: factories identical, module loads, bad manifest refused with ferrox's message"
+}
+
+# The example's factories from a plain build of this tree: the bytes every
+# road must give.
+reference_factories() {  # output file
+  local root build
+  root=$(helpers_root)
+  build=$root/build/reference
+  # shellcheck disable=SC2016 # the inner shell expands them
+  with_lock reference sh -c 'bash "$1/scripts/strict-configure.sh" -S "$1" -B "$2" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF > /dev/null &&
+    cmake --build "$2" -j2 --target ferrox > /dev/null' _ "$root" "$build" ||
+    fail "the reference build of $root failed"
+  "$build/ferrox/driver/ferrox" --manifest "$root/examples/greeter/greeter.manifest.json" \
+    --out-file "$1" --include-headers Greeter.hpp Plain.hpp
+}
+
+# Third-party archives, as scripts/third-party.lock pins them:
+#   vendored_archive <archive>         prints the path of a copy that matches
+#                                      its pin
+#   unpack_vendored <archive> <folder> unpacks that copy there once (again
+#                                      when the pin changes)
+# A copy comes from ../shared/vendor, then FERROX_VENDOR_DIR, then the
+# download cache build/deps/archives, filled from FERROX_VENDOR_MIRROR (a
+# base URL; file:// serves) or else the archive's upstream URL. A copy that
+# does not match its pin is refused wherever it lies, never passed over.
+
+# pinned <archive>: prints "<sha256> <url>" from the lock.
+pinned() {
+  local lock
+  lock=$(helpers_root)/scripts/third-party.lock
+  awk -v name="$1" '$1 == name { print $2, $3; found = 1 } END { exit !found }' "$lock" ||
+    { echo "scripts/third-party.lock pins no $1" >&2; return 1; }
+}
+
+# matches_pin <file> <sha256> [what it is]: a SHA256SUMS beside the file is
+# a second opinion, which must agree with the lock where it names the file.
+matches_pin() {
+  local file=$1 sum=$2 what=${3:-$1} actual listed
+  actual=$(sha256sum < "$file" | cut -d' ' -f1)
+  [ "$actual" = "$sum" ] ||
+    { echo "$what is not the archive scripts/third-party.lock pins (sha256 $actual, pinned $sum)" >&2; return 1; }
+  listed=$(grep -E " \\*?${file##*/}\$" "$(dirname "$file")/SHA256SUMS" 2>/dev/null | cut -d' ' -f1)
+  [ -z "$listed" ] || [ "$listed" = "$sum" ] ||
+    { echo "$(dirname "$file")/SHA256SUMS disagrees with scripts/third-party.lock on ${file##*/}" >&2; return 1; }
+}
+
+vendored_archive() {
+  local name=$1 root pinning sum url dir from cache
+  root=$(helpers_root)
+  pinning=$(pinned "$name") || return 1
+  read -r sum url <<<"$pinning"
+  for dir in "$root/../shared/vendor" "${FERROX_VENDOR_DIR:-}"; do
+    if [ -z "$dir" ] || [ ! -f "$dir/$name" ]; then continue; fi
+    matches_pin "$dir/$name" "$sum" || return 1
+    (cd "$dir" && echo "$PWD/$name")
+    return 0
+  done
+  cache=$root/build/deps/archives
+  if [ -f "$cache/$name" ]; then
+    matches_pin "$cache/$name" "$sum" || return 1
+    echo "$cache/$name"
+    return 0
+  fi
+  if [ -n "${FERROX_VENDOR_MIRROR:-}" ]; then
+    from=${FERROX_VENDOR_MIRROR%/}/$name
+  elif [ "${url#subset-of:}" = "$url" ]; then
+    from=$url
+  else
+    echo "$name (sha256 $sum, cut from ${url#subset-of:}) is in neither ../shared/vendor nor FERROX_VENDOR_DIR; put it in one, or name a mirror that serves it with FERROX_VENDOR_MIRROR" >&2
+    return 1
+  fi
+  mkdir -p "$cache"
+  local said
+  if ! said=$(curl -fsSL --connect-timeout 20 -o "$cache/$name.part" "$from" 2>&1); then
+    rm -f "$cache/$name.part"
+    echo "$name (sha256 $sum) is in neither ../shared/vendor nor FERROX_VENDOR_DIR, and $from did not serve it (${said//$'\n'/ }); put it in one, or name a mirror that serves it with FERROX_VENDOR_MIRROR" >&2
+    return 1
+  fi
+  matches_pin "$cache/$name.part" "$sum" "$from" || { rm -f "$cache/$name.part"; return 1; }
+  mv "$cache/$name.part" "$cache/$name"
+  echo "$cache/$name"
+}
+
+unpack_vendored() {
+  local archive=$1 into=$2 path sum
+  path=$(vendored_archive "$archive") || return 1
+  sum=$(pinned "$archive" | cut -d' ' -f1)
+  [ -f "$into/.unpacked" ] && [ "$(cat "$into/.unpacked")" = "$sum" ] && return 0
+  rm -rf "$into"
+  mkdir -p "$into"
+  tar xzf "$path" -C "$into" --strip-components=1
+  echo "$sum" > "$into/.unpacked"
+}
+
+# A shared build cache for the cache checks: nginx on 127.0.0.1, on a free
+# port, storing what is PUT under a folder and serving it back, as Bazel's
+# HTTP cache protocol and ccache's http storage speak.
+start_cache_server() {  # folder; sets cache_url
+  local dir=$1 port
+  mkdir -p "$dir/store" "$dir/temp"
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  cat > "$dir/nginx.conf" <<CONF
+user root;
+worker_processes 1;
+pid $dir/nginx.pid;
+error_log $dir/error.log;
+events {}
+http {
+  access_log $dir/access.log;
+  client_body_temp_path $dir/temp/body;
+  proxy_temp_path $dir/temp/proxy;
+  fastcgi_temp_path $dir/temp/fastcgi;
+  uwsgi_temp_path $dir/temp/uwsgi;
+  scgi_temp_path $dir/temp/scgi;
+  server {
+    listen 127.0.0.1:$port;
+    root $dir/store;
+    client_max_body_size 0;
+    location / {
+      dav_methods PUT;
+      create_full_put_path on;
+    }
+  }
+}
+CONF
+  /usr/sbin/nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log"
+  cache_url=http://127.0.0.1:$port
+  for _ in $(seq 50); do
+    curl -s -o /dev/null "$cache_url/" && return 0
+    sleep 0.1
+  done
+  echo "FAIL: the cache server did not start: $(cat "$dir/error.log")"
+  return 1
+}
+
+stop_cache_server() {  # folder
+  [ -f "$1/nginx.pid" ] || return 0
+  kill "$(cat "$1/nginx.pid")" 2> /dev/null || true
+  for _ in $(seq 50); do
+    [ -f "$1/nginx.pid" ] || return 0
+    sleep 0.1
+  done
+}
+
+# Conan 2 from its pinned source under Debian's Python: conan_setup
+# installs what it needs and unpacks it with ConanCenter's JsonCpp recipe
+# (under a lock, for parts that run at once); conan runs it; conan_home
+# <folder> makes a Conan home there (and exports it as CONAN_HOME) with no
+# remote, JsonCpp's source in its download cache under the sha256
+# ConanCenter's recipe pins, a detected profile and ConanCenter's JsonCpp
+# recipe exported as it is.
+conan_setup() {
+  local root
+  root=$(helpers_root)
+  bash "$root/scripts/install-packages.sh" python3-requests python3-urllib3 python3-colorama \
+    python3-yaml python3-patch-ng python3-fasteners python3-distro python3-jinja2 python3-dateutil \
+    cmake make g++ git pkg-config >&2
+  # shellcheck disable=SC2016 # the inner shell expands them
+  with_lock conan bash -c '. "$1/scripts/helpers.sh" &&
+    unpack_vendored conan-2.8.1.tar.gz "$1/build/deps/conan-2.8.1" &&
+    unpack_vendored conan-center-index-jsoncpp.tar.gz "$1/build/deps/conan-center-jsoncpp"' _ "$root"
+}
+
+conan() {
+  PYTHONPATH=$(helpers_root)/build/deps/conan-2.8.1 /usr/bin/python3 -c 'from conans.conan import run; run()' "$@"
+}
+
+conan_home() {  # folder
+  export CONAN_HOME=$1
+  local recipes archive sum log
+  recipes=$(helpers_root)/build/deps/conan-center-jsoncpp/recipes/jsoncpp/all
+  archive=$(vendored_archive jsoncpp-1.9.6.tar.gz) || fail "no JsonCpp 1.9.6 archive"
+  mkdir -p "$CONAN_HOME/download-cache/s"
+  echo '{"remotes": []}' > "$CONAN_HOME/remotes.json"
+  sum=$(sha256sum < "$archive" | cut -d' ' -f1)
+  grep -q "sha256: $sum" "$recipes/conandata.yml" ||
+    fail "the pinned JsonCpp 1.9.6 is not the archive ConanCenter's recipe pins"
+  cp "$archive" "$CONAN_HOME/download-cache/s/$sum"
+  echo "core.sources:download_cache=$CONAN_HOME/download-cache" > "$CONAN_HOME/global.conf"
+  conan profile detect > /dev/null 2>&1
+  log=$(conan export "$recipes" --version 1.9.6 2>&1) ||
+    fail "conan export of ConanCenter's JsonCpp recipe: $log"
+}

@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# The fuzz part: each fuzz target for FUZZ_SECONDS seconds (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The gcc part: GCC 12 and libstdc++, every test ctest knows of (unit,
+# process, valgrind, schema, package, Bazel, shared caches, scripts).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. scripts/helpers.sh
+run_suite build/test

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The lint part: shellcheck on every shell script of the tree (an exception
+# stands beside its line with the reason), and the C++ in the format of
+# .clang-format.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. scripts/helpers.sh
+bash scripts/install-packages.sh shellcheck clang-format git >&2
+# Shell scripts: *.sh, and whatever else starts with a shell's #! line.
+mapfile -t shell < <(git ls-files -co --exclude-standard | while read -r file; do
+  case $file in
+    *.sh) echo "$file" ;;
+    *) if [ -f "$file" ] && head -n1 "$file" | grep -qE '^#!(/usr/bin/env (ba)?sh|/bin/(ba)?sh)$'; then
+         echo "$file"
+       fi ;;
+  esac
+done)
+shellcheck -x "${shell[@]}" || fail "shellcheck found the above in ${#shell[@]} scripts"
+echo "shellcheck: ${#shell[@]} scripts clean"
+# Golden files are ferrox's output, byte for byte, not sources to format.
+mapfile -t sources < <(git ls-files -co --exclude-standard '*.cpp' '*.hpp' '*.h' | grep -v '/golden/')
+clang-format --dry-run --Werror "${sources[@]}" || fail "the C++ above is not in .clang-format's format"
+echo "clang-format: ${#sources[@]} files in format"
