@@ -21,7 +21,7 @@ mapfile -t packages < scripts/build-packages.txt
 bash scripts/install-packages.sh "${packages[@]}" clang libclang-rt-14-dev
 mkdir -p "$build"
 bash scripts/strict-configure.sh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROX_FUZZ=ON \
-  -DFERROX_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@" \
+  -DFERROX_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ "$@" \
   > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 grep 'ferrox:' "$build/configure.log" || true
 targets=(fuzz_pipeline fuzz_command_line fuzz_quick_read)

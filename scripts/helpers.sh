@@ -4,8 +4,10 @@
 # arguments (paths inside this tree are found from this file's place).
 # shellcheck disable=SC2034 # cache_url is the caller's, set by start_cache_server
 
-# The tree this file belongs to.
-helpers_root() { (cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd); }
+# The tree this file belongs to, found where it is sourced (its path may be
+# relative to the folder of that moment).
+helpers_tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+helpers_root() { echo "$helpers_tree"; }
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -39,6 +41,12 @@ hold_lock() {
   mkdir -p "$dir"
   exec {fd}> "$dir/$1.lock"
   flock "$fd"
+}
+
+# quillet's exports, demangled, one a line: the Debian symbols file is the
+# one list of them.
+quillet_exports() {
+  sed -nE 's/^ \(c\+\+\)"(.*)@Base" .*/\1/p' "$(helpers_root)/debian/libquillet1.symbols"
 }
 
 # The README's snippet between "<!-- NAME -->" and "<!-- end -->", as a

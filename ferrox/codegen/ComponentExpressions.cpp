@@ -2,7 +2,7 @@
 
 #include "ferrox/codegen/FixedTexts.hpp"
 #include "ferrox/codegen/Placeholder.hpp"
-#include "ferrox/manifest/ManifestVocabulary.hpp"
+#include "ferrox/records/ManifestVocabulary.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ferrox/manifest/ComponentRecords.hpp"
+#include "ferrox/records/ComponentRecords.hpp"
 
 // The implementation class with every "::" turned into "_".
 std::string MakeComponentId(const ComponentSpec& component);

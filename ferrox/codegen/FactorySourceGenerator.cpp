@@ -99,6 +99,18 @@ void FactorySourceWriter::Finish() {
 
 std::string FactorySourceWriter::TakeText() && { return std::move(text); }
 
+namespace {
+
+std::size_t CountPlaceholders(const std::string& name) {
+  std::size_t count = 0;
+  for (std::size_t at = name.find("{0}"); at != std::string::npos; at = name.find("{0}", at + 3)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 std::size_t EstimateSourceLength(const std::vector<std::string>& headers,
                                  const std::vector<ComponentSpec>& components) {
   std::size_t length = 512;
@@ -108,8 +120,13 @@ std::size_t EstimateSourceLength(const std::vector<std::string>& headers,
     length += 512 + 5 * classLength;
     for (const std::string& name : component.service.interfaces) length += name.size() + 2;
     for (const ReferenceSpec& reference : component.references) {
-      length +=
-          128 + 3 * classLength + 2 * reference.interfaceName.size() + 3 * reference.name.size();
+      // A dynamic binder names the class three times, and the statement's
+      // fill puts it in for every "{0}" of the names too (the name stands
+      // three times, the interface twice counting the creation line).
+      const std::size_t classes =
+          3 + CountPlaceholders(reference.interfaceName) + 3 * CountPlaceholders(reference.name);
+      length += 128 + classes * classLength + 2 * reference.interfaceName.size() +
+                3 * reference.name.size();
     }
   }
   return length;

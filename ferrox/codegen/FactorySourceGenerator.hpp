@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ferrox/manifest/ComponentRecords.hpp"
+#include "ferrox/records/ComponentRecords.hpp"
 
 // Renders the generated source as it is fed: the prologue at construction,
 // then a NewInstance_/DeleteInstance_ pair per component added. With a sink
@@ -46,7 +46,8 @@ class FactorySourceWriter {
   std::string text;
 };
 
-// An upper bound of the whole text's length, to size its buffer once.
+// An upper bound of the whole text's length, to size its buffer once: never
+// less than what the generator writes for these records.
 std::size_t EstimateSourceLength(const std::vector<std::string>& headers,
                                  const std::vector<ComponentSpec>& components);
 

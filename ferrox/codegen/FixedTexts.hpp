@@ -3,8 +3,10 @@
 #include <string_view>
 
 // Every fixed text of the generated file, as the lines it produces. "{0}",
-// "{1}", ... mark where names go, filled by AppendFilled (Placeholder.hpp);
-// a single line is written without its line end.
+// "{1}", ... mark where names go, filled by AppendFilled (Placeholder.hpp).
+// The writer ends each text with a line end of its own, so a text's last
+// line is written without one: a text that ends with an empty line (as
+// below, before its closing quote) ends with a blank line.
 namespace fixed_text {
 
 constexpr std::string_view kIncludeBlock = R"(
@@ -26,7 +28,8 @@ using scd::StaticBinder;
 using scd::DynamicBinder;
 )";
 
-// {0}: the component identifier.
+// {0}: the component identifier. A component opens with a blank line: with
+// the blank line that ends the one before, two stand between components.
 constexpr std::string_view kFactoryHead = R"(
 extern "C" TAV_ABI_EXPORT ComponentInstance* NewInstance_{0}()
 {)";
@@ -58,7 +61,8 @@ constexpr std::string_view kFactoryEnd = R"(
   return componentInstance;
 })";
 
-// {0}: the component identifier.
+// {0}: the component identifier. Ends with a blank line, the file's last
+// line after the last component.
 constexpr std::string_view kDeletionFunction = R"(
 extern "C" TAV_ABI_EXPORT void DeleteInstance_{0}(ComponentInstance* componentInstance)
 {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -62,20 +64,16 @@ std::string FillTemplate(std::string templateText, std::string value) {
 
 void AppendFilled(std::string& out, std::string_view templateText,
                   std::initializer_list<std::string_view> values) {
-  if (values.size() == 0) {
-    out.append(templateText);
-    return;
-  }
   std::size_t from = 0;
   for (Placeholder found = FindPlaceholder(templateText, 0); found.position != std::string::npos;
        found = FindPlaceholder(templateText, from)) {
     const std::size_t end = found.position + found.length;
-    if (found.index < values.size()) {
-      out.append(templateText.substr(from, found.position - from));
-      out.append(values.begin()[found.index]);
-    } else {
-      out.append(templateText.substr(from, end - from));
+    if (found.index >= values.size()) {
+      throw std::logic_error("a template of ferrox's has no value for {" +
+                             std::to_string(found.index) + "}");
     }
+    out.append(templateText.substr(from, found.position - from));
+    out.append(values.begin()[found.index]);
     from = end;
   }
   out.append(templateText.substr(from));

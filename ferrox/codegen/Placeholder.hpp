@@ -20,9 +20,10 @@ void ReplacePlaceholder(std::string& text, std::uint64_t index, const std::strin
 // The template with its "{0}" filled.
 std::string FillTemplate(std::string templateText, std::string value);
 
-// Appends the template to out with each "{i}" filled by the i-th value;
-// a placeholder without a value stays as it is. Only the template is
-// scanned, never a value, so with one value this appends
-// FillTemplate(templateText, value).
+// Appends the template to out with each "{i}" filled by the i-th value.
+// Only the template is scanned, never a value, so with one value this
+// appends FillTemplate(templateText, value). The templates are ferrox's
+// own: a placeholder without a value is a fault of the caller's
+// (std::logic_error), never text to keep.
 void AppendFilled(std::string& out, std::string_view templateText,
                   std::initializer_list<std::string_view> values);

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "ferrox/manifest/ManifestMember.hpp"
-#include "ferrox/manifest/ManifestVocabulary.hpp"
+#include "ferrox/records/ManifestVocabulary.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ferrox/manifest/ComponentRecords.hpp"
+#include "ferrox/records/ComponentRecords.hpp"
 #include "ferrox/manifest/ManifestParser.hpp"
 #include "ferrox/manifest/QuickReader.hpp"
 #include "ferrox/platform/Platform.hpp"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "ferrox/manifest/ManifestVocabulary.hpp"
+#include "ferrox/records/ManifestVocabulary.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ferrox/manifest/ComponentRecords.hpp"
+#include "ferrox/records/ComponentRecords.hpp"
 
 // Reads the content of "scr" for one manifest format version.
 class ManifestParser {

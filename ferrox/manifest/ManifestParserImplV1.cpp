@@ -3,7 +3,7 @@
 
 #include "ferrox/manifest/ManifestMember.hpp"
 #include "ferrox/manifest/ManifestParser.hpp"
-#include "ferrox/manifest/ManifestVocabulary.hpp"
+#include "ferrox/records/ManifestVocabulary.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "ferrox/manifest/ManifestVocabulary.hpp"
+#include "ferrox/records/ManifestVocabulary.hpp"
 
 namespace {
 

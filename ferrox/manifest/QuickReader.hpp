@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ferrox/manifest/ComponentRecords.hpp"
+#include "ferrox/records/ComponentRecords.hpp"
 
 // A quick reader for manifests that are plainly valid: it reads the text
 // straight into records, without a JSON document. It never reports an error:

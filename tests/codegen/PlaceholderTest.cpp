@@ -78,8 +78,7 @@ TEST(PlaceholderTest, AppendFilledFillsTheTemplatesOwnPlaceholdersOnly) {
       {"{1}{0}{1}", {"x", "y"}, "yxy"},
       // Values are never scanned, so names holding placeholders stay as they are.
       {"{0}-{1}", {"{1}", "{0}"}, "{1}-{0}"},
-      // A placeholder without a value, or that no index names, is plain text.
-      {"{0}{1}{2}", {"a"}, "a{1}{2}"},
+      // What no index names is plain text.
       {"{01}{18446744073709551616}{ 0}", {"a", "b"}, "{01}{18446744073709551616}{ 0}"},
       {"{{0}}", {"0"}, "{0}"},
       {"no placeholder {", {}, "no placeholder {"},
@@ -94,6 +93,16 @@ TEST(PlaceholderTest, AppendFilledFillsTheTemplatesOwnPlaceholdersOnly) {
     std::string out;
     AppendFilled(out, text, {"{"});
     EXPECT_EQ(FillTemplate(text, "{"), out) << text;
+  }
+}
+
+// Every template is ferrox's own, so a slot left without a value is a
+// fault of the code, not text for the output.
+TEST(PlaceholderTest, ASlotWithoutAValueIsAFaultOfTheCaller) {
+  for (const auto& values :
+       {std::initializer_list<std::string_view>{}, std::initializer_list<std::string_view>{"a"}}) {
+    std::string out;
+    EXPECT_THROW(AppendFilled(out, "{0}{1}", values), std::logic_error);
   }
 }
 

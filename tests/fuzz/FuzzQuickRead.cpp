@@ -45,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // in small pieces, so that pieces end all over the text; or the whole
   // text at once.
   const std::vector<std::string> headers = {"a.h", "{0}.h"};
-  const std::optional<QuickManifest> plain = QuickCheck(text);
-  Require(plain.has_value(), "the quick reader's check and scan disagree", text);
+  const std::optional<QuickManifest> checked = QuickCheck(text);
+  Require(checked.has_value(), "QuickCheck refuses what QuickReadAll reads", text);
   std::string streamed;
   FactorySourceWriter writer(
       headers, [&](std::string_view piece) { streamed += piece; }, 1 + size % 61);
-  QuickRead(*plain, [&](ComponentSpec&& component) { writer.Add(component); });
+  QuickRead(*checked, [&](ComponentSpec&& component) { writer.Add(component); });
   writer.Finish();
   const std::string whole = FactorySourceGenerator(headers, document.components).GetSource();
   Require(streamed == whole, "the paths' bytes differ", text);

@@ -5,8 +5,10 @@
 # demangled and once each. The vtable is read from the library too: its size
 # and where its pure slots stand pin the virtual members and their order.
 set -euo pipefail
+# shellcheck source=scripts/helpers.sh
+. "$(dirname "$0")/../../scripts/helpers.sh"
 library=$1
-expected=$(LC_ALL=C sort -u "$(dirname "$0")/exports.txt")
+expected=$(quillet_exports | LC_ALL=C sort -u)
 # Symbols the linker defines in every shared library, whichever it is.
 linker='^(__bss_start|_edata|_end|_init|_fini)$'
 actual=$(nm -DC --defined-only "$library" | sed -E 's/^[0-9a-f]+ [A-Za-z] //' |

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ferrox/manifest/ComponentRecords.hpp"
+#include "ferrox/records/ComponentRecords.hpp"
 
 // A reference as the generator reads it: name, interface and policy.
 inline ReferenceSpec Reference(const std::string& name, const std::string& interfaceName,
