@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ferrox/records/ComponentRecords.hpp"
 #include "ferrox/manifest/ManifestParser.hpp"
 #include "ferrox/manifest/QuickReader.hpp"
 #include "ferrox/platform/Platform.hpp"
+#include "ferrox/records/ComponentRecords.hpp"
 
 // The reader settings every manifest is parsed with.
 Json::Value ManifestReaderSettings();
