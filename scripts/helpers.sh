@@ -11,14 +11,19 @@ helpers_root() { echo "$helpers_tree"; }
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# with_lock <name> <command...>: runs the command while no other part of a
-# parallel run holds the same lock (a shared build, the system's packages).
+# The file of a lock that parts running at once take turns on (a shared
+# build, the system's packages).
+lock_file() {  # name
+  mkdir -p "$(helpers_root)/build/locks"
+  echo "$(helpers_root)/build/locks/$1.lock"
+}
+
+# with_lock <name> <command...>: runs the command holding the lock.
 with_lock() {
-  local name=$1 dir
+  local file
+  file=$(lock_file "$1")
   shift
-  dir=$(helpers_root)/build/locks
-  mkdir -p "$dir"
-  flock "$dir/$name.lock" "$@"
+  flock "$file" "$@"
 }
 
 # run_suite <build directory> [cmake arguments...]: the strict configure, a
@@ -36,11 +41,37 @@ run_suite() {
 # hold_lock <name>: as with_lock, for the rest of the calling script (its
 # children hold it too).
 hold_lock() {
-  local dir fd
-  dir=$(helpers_root)/build/locks
-  mkdir -p "$dir"
-  exec {fd}> "$dir/$1.lock"
+  local fd
+  exec {fd}> "$(lock_file "$1")"
   flock "$fd"
+}
+
+# A free TCP port on 127.0.0.1, for a test server.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# What the greeter host prints when it has loaded the module and built its
+# components.
+expect_greeter_output() {  # title, output
+  grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$2" ||
+    fail "$1: greeter host printed: $2"
+}
+
+# run_greeter_under_wine <title> <folder of greeter_host.exe> <folder of
+# libquillet.dll> <Wine prefix>: runs the Windows host there, with the
+# MinGW-w64 runtime beside quillet, in a Wine session of its own (the
+# caller stops it: wineserver -k with that WINEPREFIX).
+run_greeter_under_wine() {
+  local title=$1 folder=$2 quillet=$3 runtime output
+  export WINEPREFIX=$4 WINEDEBUG=-all WINEARCH=win64
+  mkdir -p "$WINEPREFIX"
+  /usr/lib/wine/wineserver -p
+  /usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
+  runtime=$(dirname "$(x86_64-w64-mingw32-g++ -print-libgcc-file-name)")
+  output=$(cd "$folder" && WINEPATH="$quillet;$runtime;/usr/x86_64-w64-mingw32/lib" \
+    /usr/lib/wine/wine64 greeter_host.exe 2>&1) || fail "$title: the host failed under Wine: $output"
+  expect_greeter_output "$title" "$output"
 }
 
 # quillet's exports, demangled, one a line: the Debian symbols file is the
@@ -87,11 +118,8 @@ strict_configure() {
 # projects are checked for uninitialized variables too, and get the
 # framework's stand-in headers.
 configure() {  # source, binary dir, generator, extra arguments
-  local root log
-  root=$(helpers_root)
-  log=$(bash "$root/scripts/strict-configure.sh" -S "$1" -B "$2" -G "$3" \
-    -DTAVORIN_INCLUDE_DIR="$root/tests/support/framework" --warn-uninitialized "${@:4}" 2>&1) ||
-    fail "configure of $1: $log"
+  strict_configure -S "$1" -B "$2" -G "$3" \
+    -DTAVORIN_INCLUDE_DIR="$(helpers_root)/tests/support/framework" --warn-uninitialized "${@:4}"
 }
 
 # The consumer's host loads each of its modules (in dir) and builds what
@@ -128,8 +156,7 @@ expect_example_module() {  # title, example's folder, build folder, reference fa
   log=$(cmake --build "$build" -j2 2>&1) || fail "$title: build: $log"
   cmp "$reference" "$build/greeter_factories.cpp" || fail "$title: the factories differ from a plain build's"
   output=$("$build/greeter_host") || fail "$title: host failed: $output"
-  grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
-    fail "$title: greeter host printed: $output"
+  expect_greeter_output "$title" "$output"
   sleep 1  # a coarse file clock must see the edit as newer
   sed -i 's/"demo::Greeter"/""/' "$dir/greeter.manifest.json"
   if log=$(cmake --build "$build" 2>&1); then fail "$title: a bad manifest built"; fi
@@ -237,7 +264,7 @@ unpack_vendored() {
 start_cache_server() {  # folder; sets cache_url
   local dir=$1 port
   mkdir -p "$dir/store" "$dir/temp"
-  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  port=$(free_port)
   cat > "$dir/nginx.conf" <<CONF
 user root;
 worker_processes 1;

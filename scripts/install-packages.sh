@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages named on the command line that are missing.
 set -euo pipefail
+# shellcheck source=scripts/helpers.sh
+. "$(dirname "$0")/helpers.sh"
 # Parts that run at once install one at a time, and apt waits for another
 # client's lock rather than failing.
-mkdir -p "$(dirname "$0")/../build/locks"
-exec {lock}> "$(dirname "$0")/../build/locks/apt.lock"
-flock "$lock"
+hold_lock apt
 missing=()
 for package in "$@"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")

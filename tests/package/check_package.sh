@@ -56,8 +56,7 @@ for generator in Ninja "Unix Makefiles"; do
   configure_against_prefix "$work/greeter" "$work/greeter/build" "$generator"
   cmake --build "$work/greeter/build" -j2 > "$work/build.log" 2>&1 || fail "$(cat "$work/build.log")"
   output=$("$work/greeter/build/greeter_host")
-  grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" \
-    <<<"$output" || fail "greeter host printed: $output"
+  expect_greeter_output "the example, $generator" "$output"
 
   src="$work/con sumer/src"
   bin="$work/con sumer/bin"

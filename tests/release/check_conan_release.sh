@@ -25,14 +25,14 @@ work=$(mktemp -d)
 server_pid=""
 stop() {
   [ -z "$server_pid" ] || kill "$server_pid" 2> /dev/null || true
-  /usr/lib/wine/wineserver -k 2> /dev/null || true
+  WINEPREFIX=$work/wine /usr/lib/wine/wineserver -k 2> /dev/null || true
   rm -rf "$work"
 }
 trap stop EXIT
 reference_factories "$work/reference.cpp"
 
 echo "== Conan's server on 127.0.0.1"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_port)
 secret() { head -c 24 /dev/urandom | base64 | tr -d '/+='; }
 password=$(secret)
 mkdir -p "$work/server"
@@ -125,15 +125,7 @@ host=$(find "$recipe/test_package" -name greeter_host.exe -newer "$CONAN_HOME/pr
 x86_64-w64-mingw32-objdump -f "$host" | grep -q 'file format pei-x86-64' || fail "$host is not PE32+"
 quillet=$(dirname "$(find "$CONAN_HOME/p" -name libquillet.dll | head -1)")
 [ -f "$quillet/libquillet.dll" ] || fail "no libquillet.dll in the Windows package"
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEARCH=win64
-mkdir -p "$WINEPREFIX"
-/usr/lib/wine/wineserver -p
-/usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
-runtime=$(dirname "$(x86_64-w64-mingw32-g++ -print-libgcc-file-name)")
-output=$(cd "$(dirname "$host")" && WINEPATH="$quillet;$runtime;/usr/x86_64-w64-mingw32/lib" \
-  /usr/lib/wine/wine64 greeter_host.exe 2>&1) || fail "the Windows host failed under Wine: $output"
-grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
-  fail "the Windows host printed: $output"
+run_greeter_under_wine Windows "$(dirname "$host")" "$quillet" "$work/wine"
 rm -rf "$recipe/test_package/build"
 echo "Windows: test_package's host loads the module under Wine"
 echo "Conan remote check passed"

@@ -21,8 +21,7 @@ vcpkg_dir=$(bash scripts/build-vcpkg.sh)
 jsoncpp_archive=$(vendored_archive jsoncpp-1.9.6.tar.gz)
 cmake_bin=$(bash scripts/kitware-cmake.sh 4.3.1)
 work=$(mktemp -d)
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEARCH=win64
-trap '/usr/lib/wine/wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+trap 'WINEPREFIX=$work/wine /usr/lib/wine/wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
 reference_factories "$work/reference.cpp"
 
 assets=$work/assets
@@ -97,14 +96,7 @@ for binary in "$work/cross/build/greeter.dll" "$work/cross/build/greeter_host.ex
   x86_64-w64-mingw32-objdump -f "$binary" | grep -q 'file format pei-x86-64' || fail "$binary is not PE32+"
 done
 cmp "$work/reference.cpp" "$work/cross/build/greeter_factories.cpp" || fail "cross: the factories differ from a plain build's"
-mkdir -p "$WINEPREFIX"
-/usr/lib/wine/wineserver -p
-/usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
-runtime=$(dirname "$(x86_64-w64-mingw32-g++ -print-libgcc-file-name)")
-output=$(cd "$work/cross/build" && WINEPATH="$installed/bin;$runtime;/usr/x86_64-w64-mingw32/lib" \
-  /usr/lib/wine/wine64 greeter_host.exe 2>&1) || fail "cross: the host failed under Wine: $output"
-grep -q "demo_Greeter: impl=demo::Greeter services=\[demo::IGreeter,demo::IPolite\]" <<<"$output" ||
-  fail "cross: the host printed: $output"
+run_greeter_under_wine cross "$work/cross/build" "$installed/bin" "$work/wine"
 echo "cross: PE32+ module and host, factories identical, the host loads the module under Wine"
 
 echo "== the binary cache and a changed release"
