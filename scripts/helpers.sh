@@ -58,6 +58,20 @@ expect_greeter_output() {  # title, output
     fail "$1: greeter host printed: $2"
 }
 
+# mingw_posix_bin <folder>: makes <folder> hold MinGW-w64's posix compilers
+# under their plain names, for tools that call x86_64-w64-mingw32-g++ (vcpkg's
+# MinGW triplets) where the win32 ones are the system's alternative; the
+# caller puts it first on PATH.
+mingw_posix_bin() {
+  local folder=$1 tool
+  mkdir -p "$folder"
+  for tool in gcc g++ c++ cpp gcc-ar gcc-nm gcc-ranlib; do
+    ln -sf "/usr/bin/x86_64-w64-mingw32-$tool-posix" "$folder/x86_64-w64-mingw32-$tool"
+  done
+  "$folder/x86_64-w64-mingw32-g++" -v 2>&1 | grep -q '^Thread model: posix$' ||
+    fail "x86_64-w64-mingw32-g++-posix is not there or not the posix compiler"
+}
+
 # run_greeter_under_wine <title> <folder of greeter_host.exe> <folder of
 # libquillet.dll> <Wine prefix>: runs the Windows host there, with the
 # MinGW-w64 runtime beside quillet, in a Wine session of its own (the
@@ -68,7 +82,7 @@ run_greeter_under_wine() {
   mkdir -p "$WINEPREFIX"
   /usr/lib/wine/wineserver -p
   /usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
-  runtime=$(dirname "$(x86_64-w64-mingw32-g++ -print-libgcc-file-name)")
+  runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
   output=$(cd "$folder" && WINEPATH="$quillet;$runtime;/usr/x86_64-w64-mingw32/lib" \
     /usr/lib/wine/wine64 greeter_host.exe 2>&1) || fail "$title: the host failed under Wine: $output"
   expect_greeter_output "$title" "$output"

@@ -15,8 +15,6 @@ cd "$source"
 . scripts/helpers.sh
 bash scripts/install-packages.sh git curl zip unzip tar pkg-config patchelf ninja-build g++ \
   g++-mingw-w64-x86-64-posix wine64 >&2
-x86_64-w64-mingw32-g++ -v 2>&1 | grep -q '^Thread model: posix$' ||
-  fail "x86_64-w64-mingw32-g++ is not the posix MinGW-w64 compiler (update-alternatives)"
 vcpkg_dir=$(bash scripts/build-vcpkg.sh)
 jsoncpp_archive=$(vendored_archive jsoncpp-1.9.6.tar.gz)
 cmake_bin=$(bash scripts/kitware-cmake.sh 4.3.1)
@@ -28,7 +26,10 @@ assets=$work/assets
 mkdir -p "$assets" "$work/binary-cache" "$work/downloads"
 cp "$jsoncpp_archive" "$assets/$(sha512sum < "$jsoncpp_archive" | cut -d' ' -f1)"
 export VCPKG_ROOT=$vcpkg_dir/root
-export PATH=$vcpkg_dir/bin:$cmake_bin:$PATH
+# The win32 compilers may be the system's alternative; the triplet's ports
+# must be built with the posix ones, as the module is.
+mingw_posix_bin "$work/mingw-posix"
+export PATH=$work/mingw-posix:$vcpkg_dir/bin:$cmake_bin:$PATH
 export VCPKG_FORCE_SYSTEM_BINARIES=1 VCPKG_DISABLE_METRICS=1 VCPKG_DOWNLOADS=$work/downloads
 # JsonCpp from the asset cache; ferrox's archive from the URL its port names.
 export X_VCPKG_ASSET_SOURCES="clear;x-azurl,file://$assets"
