@@ -6,61 +6,60 @@
 
 namespace {
 
-// The "{0}" of a binder, kept for the statement's fill: filling a
-// placeholder with itself leaves it as it stands.
-constexpr std::string_view kKeepPlaceholder = "{0}";
-
 template <typename Items, typename NameOf>
-std::string JoinNames(const Items& items, NameOf nameOf) {
-  std::string joined;
-  std::size_t length = 0;
-  for (const auto& item : items) length += nameOf(item).size() + 2;
-  joined.reserve(length);
+void AppendJoined(std::string& out, const Items& items, NameOf nameOf) {
   for (auto it = items.begin(); it != items.end(); ++it) {
-    if (it != items.begin()) joined += fixed_text::kSeparator;
-    joined += nameOf(*it);
+    if (it != items.begin()) out += fixed_text::kSeparator;
+    out += nameOf(*it);
   }
-  return joined;
+}
+
+// The name with the class for each "{0}" in it; filled in filled only when
+// it holds one, which names seldom do.
+std::string_view WithClass(std::string_view name, std::string_view implementationClass,
+                           std::string& filled) {
+  if (name.find("{0}") == std::string_view::npos) return name;
+  filled.assign(name);
+  ReplacePlaceholder(filled, 0, implementationClass);
+  return filled;
 }
 
 }  // namespace
 
-std::string MakeComponentId(const ComponentSpec& component) {
-  const std::string& name = component.implementationClass;
-  std::string id;
-  id.reserve(name.size());
+void AppendComponentId(std::string& out, std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-      id += '_';
+      out += '_';
       ++i;  // the pair is consumed whole, so matches never overlap
     } else {
-      id += name[i];
+      out += name[i];
     }
   }
-  return id;
 }
 
-std::string MakeInjectFlagType(const ComponentSpec& component) {
-  return std::string(component.injectReferences ? fixed_text::kTrueType : fixed_text::kFalseType);
+std::string_view InjectFlagType(bool injectReferences) {
+  return injectReferences ? fixed_text::kTrueType : fixed_text::kFalseType;
 }
 
-std::string MakeBinderExpression(const ReferenceSpec& reference) {
+// A "{0}" never forms across a name's edge: no template puts "{" or "{0"
+// before one, nor "}" or "0}" after it. So filling each name on its own
+// gives the text that filling the whole expression would.
+void AppendBinderExpression(std::string& out, const ReferenceView& reference,
+                            std::string_view implementationClass) {
   using namespace fixed_text;
-  std::string expression;
-  expression.reserve(96 + reference.interfaceName.size() + 3 * reference.name.size());
+  std::string interfaceFilled, nameFilled;
   const bool isStatic = manifest::MatchesIgnoringCase(reference.policy, manifest::kStaticPolicy);
-  AppendFilled(expression, isStatic ? kStaticBinder : kDynamicBinder,
-               {kKeepPlaceholder, reference.interfaceName, reference.name});
-  return expression;
+  AppendFilled(out, isStatic ? kStaticBinder : kDynamicBinder,
+               {implementationClass, WithClass(reference.interfaceName, implementationClass,
+                                               interfaceFilled),
+                WithClass(reference.name, implementationClass, nameFilled)});
 }
 
-std::string JoinReferenceInterfaces(const ComponentSpec& component) {
-  return JoinNames(component.references, [](const ReferenceSpec& reference) -> const std::string& {
-    return reference.interfaceName;
-  });
+void AppendReferenceInterfaces(std::string& out, const ComponentView& component) {
+  AppendJoined(out, component.references,
+               [](const ReferenceView& reference) { return reference.interfaceName; });
 }
 
-std::string JoinServiceInterfaces(const ServiceSpec& service) {
-  return JoinNames(service.interfaces,
-                   [](const std::string& name) -> const std::string& { return name; });
+void AppendServiceInterfaces(std::string& out, const ComponentView& component) {
+  AppendJoined(out, component.interfaces, [](std::string_view name) { return name; });
 }

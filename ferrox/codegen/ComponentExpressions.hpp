@@ -1,18 +1,23 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ferrox/records/ComponentRecords.hpp"
 
+// Each appends its text to out.
+
 // The implementation class with every "::" turned into "_".
-std::string MakeComponentId(const ComponentSpec& component);
+void AppendComponentId(std::string& out, std::string_view implementationClass);
 
 // "std::true_type" or "std::false_type".
-std::string MakeInjectFlagType(const ComponentSpec& component);
+std::string_view InjectFlagType(bool injectReferences);
 
-// The make_shared expression for one binder; "{0}" stands for the
-// implementation class and is filled by the caller.
-std::string MakeBinderExpression(const ReferenceSpec& reference);
+// The make_shared expression for one binder of a component of the class:
+// the class stands for every "{0}" in it, those the reference's names hold
+// too.
+void AppendBinderExpression(std::string& out, const ReferenceView& reference,
+                            std::string_view implementationClass);
 
-std::string JoinReferenceInterfaces(const ComponentSpec& component);
-std::string JoinServiceInterfaces(const ServiceSpec& service);
+void AppendReferenceInterfaces(std::string& out, const ComponentView& component);
+void AppendServiceInterfaces(std::string& out, const ComponentView& component);

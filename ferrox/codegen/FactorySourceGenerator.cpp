@@ -27,55 +27,49 @@ void FactorySourceWriter::WritePrologue(const std::vector<std::string>& headers)
   text += kAliasBlock;
 }
 
-void FactorySourceWriter::Add(const ComponentSpec& component) {
+void FactorySourceWriter::Add(const ComponentView& component) {
   // The same identifier ends both function names.
-  const std::string id = MakeComponentId(component);
-  WriteCreationFunction(component, id);
-  WriteDeletionFunction(id);
+  id.clear();
+  AppendComponentId(id, component.implementationClass);
+  WriteCreationFunction(component);
+  WriteLine(fixed_text::kDeletionFunction, {id});
 }
 
-void FactorySourceWriter::WriteCreationFunction(const ComponentSpec& component,
-                                                const std::string& id) {
+void FactorySourceWriter::WriteCreationFunction(const ComponentView& component) {
   using namespace fixed_text;
   WriteLine(kFactoryHead, {id});
-  const std::string services = JoinServiceInterfaces(component.service);
-  const std::string injectFlag = MakeInjectFlagType(component);
+  services.clear();
+  AppendServiceInterfaces(services, component);
+  const std::string_view injectFlag = InjectFlagType(component.injectReferences);
   if (component.references.empty()) {
     WriteLine(kCreationLine, {component.implementationClass, services, injectFlag});
   } else {
     WriteBinders(component);
-    WriteLine(kCreationLineWithBinders, {component.implementationClass, services, injectFlag,
-                                         JoinReferenceInterfaces(component)});
+    referenceInterfaces.clear();
+    AppendReferenceInterfaces(referenceInterfaces, component);
+    WriteLine(kCreationLineWithBinders,
+              {component.implementationClass, services, injectFlag, referenceInterfaces});
   }
   WriteLine(kFactoryEnd, {});
 }
 
-void FactorySourceWriter::WriteBinders(const ComponentSpec& component) {
+void FactorySourceWriter::WriteBinders(const ComponentView& component) {
   using namespace fixed_text;
-  const std::string& implementation = component.implementationClass;
-  WriteLine(kBinderVector, {implementation});
-  for (const ReferenceSpec& reference : component.references) {
-    // Filled as a whole, so a "{0}" from the reference's names takes the
-    // class too; the statement is filled where it stands, at the text's end.
-    const std::size_t statementStart = text.size();
-    AppendFilled(text, kBinderStatement, {MakeBinderExpression(reference)});
-    ReplacePlaceholder(text, 0, implementation, statementStart);
-    EndLine();
+  WriteLine(kBinderVector, {component.implementationClass});
+  for (const ReferenceView& reference : component.references) {
+    binder.clear();
+    AppendBinderExpression(binder, reference, component.implementationClass);
+    WriteLine(kBinderStatement, {binder});
   }
 }
 
-void FactorySourceWriter::WriteDeletionFunction(const std::string& id) {
-  WriteLine(fixed_text::kDeletionFunction, {id});
-}
-
-void FactorySourceWriter::WriteLine(std::string_view templateText,
+void FactorySourceWriter::WriteLine(const Template& pieces,
                                     std::initializer_list<std::string_view> values) {
-  AppendFilled(text, templateText, values);
+  AppendFilled(text, pieces, values);
   EndLine();
 }
 
-// Only at a line's end: a binder statement is filled in place, so a piece
-// must not end inside one.
+// Pieces end at a line's end, where a reader of the output can take them.
 void FactorySourceWriter::EndLine() {
   text += fixed_text::kLineFeed;
   if (!sink) return;
@@ -137,7 +131,11 @@ FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerLi
                                                std::string buffer)
     : headers(std::move(headerList)), components(std::move(componentList)) {
   FactorySourceWriter writer(headers, nullptr, 0, std::move(buffer));
-  for (const ComponentSpec& component : components) writer.Add(component);
+  ComponentView view;
+  for (const ComponentSpec& component : components) {
+    ViewOf(component, view);
+    writer.Add(view);
+  }
   text = std::move(writer).TakeText();
 }
 

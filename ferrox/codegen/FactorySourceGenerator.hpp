@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ferrox/codegen/Placeholder.hpp"
 #include "ferrox/records/ComponentRecords.hpp"
 
 // Renders the generated source as it is fed: the prologue at construction,
@@ -26,7 +27,7 @@ class FactorySourceWriter {
   FactorySourceWriter(const std::vector<std::string>& headers, Sink sink,
                       std::size_t pieceSize = kPieceSize, std::string buffer = {});
 
-  void Add(const ComponentSpec& component);
+  void Add(const ComponentView& component);
   // Hands the rest of the text to the sink.
   void Finish();
   // The whole text, when there is no sink.
@@ -34,16 +35,20 @@ class FactorySourceWriter {
 
  private:
   void WritePrologue(const std::vector<std::string>& headers);
-  void WriteCreationFunction(const ComponentSpec& component, const std::string& id);
-  void WriteBinders(const ComponentSpec& component);
-  void WriteDeletionFunction(const std::string& id);
+  void WriteCreationFunction(const ComponentView& component);
+  void WriteBinders(const ComponentView& component);
   // Appends the filled template and ends the line.
-  void WriteLine(std::string_view templateText, std::initializer_list<std::string_view> values);
+  void WriteLine(const Template& pieces, std::initializer_list<std::string_view> values);
   void EndLine();
 
   Sink sink;
   std::size_t pieceSize;
   std::string text;
+  // A component's composed names, kept with their room from one to the next.
+  std::string id;
+  std::string services;
+  std::string referenceInterfaces;
+  std::string binder;
 };
 
 // An upper bound of the whole text's length, to size its buffer once: never

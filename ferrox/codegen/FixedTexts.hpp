@@ -2,8 +2,11 @@
 
 #include <string_view>
 
+#include "ferrox/codegen/Placeholder.hpp"
+
 // Every fixed text of the generated file, as the lines it produces. "{0}",
-// "{1}", ... mark where names go, filled by AppendFilled (Placeholder.hpp).
+// "{1}", ... mark where names go, filled by AppendFilled (Placeholder.hpp);
+// each Template is taken apart at compile time.
 // The writer ends each text with a line end of its own, so a text's last
 // line is written without one: a text that ends with an empty line (as
 // below, before its closing quote) ends with a blank line.
@@ -16,7 +19,7 @@ constexpr std::string_view kIncludeBlock = R"(
 )";
 
 // {0}: a header name, as given.
-constexpr std::string_view kIncludeLine = R"(#include "{0}")";
+constexpr Template kIncludeLine = R"(#include "{0}")";
 
 constexpr std::string_view kAliasBlock = R"(
 namespace sc = tavorin::service::component;
@@ -30,40 +33,40 @@ using scd::DynamicBinder;
 
 // {0}: the component identifier. A component opens with a blank line: with
 // the blank line that ends the one before, two stand between components.
-constexpr std::string_view kFactoryHead = R"(
+constexpr Template kFactoryHead = R"(
 extern "C" TAV_ABI_EXPORT ComponentInstance* NewInstance_{0}()
 {)";
 
 // {0}: the implementation class.
-constexpr std::string_view kBinderVector = "  std::vector<std::shared_ptr<Binder<{0}>>> binders;";
+constexpr Template kBinderVector = "  std::vector<std::shared_ptr<Binder<{0}>>> binders;";
 
-// {0}: a binder (below). The whole statement then takes the implementation
-// class for every "{0}" in it, one from a manifest name too.
-constexpr std::string_view kBinderStatement = "  binders.push_back({0});";
+// {0}: a binder (below).
+constexpr Template kBinderStatement = "  binders.push_back({0});";
 
-// {1}: the reference's interface, {2}: its name; {0} stays for the
-// statement's fill.
-constexpr std::string_view kStaticBinder = R"(std::make_shared<StaticBinder<{0}, {1}>>("{2}"))";
-constexpr std::string_view kDynamicBinder =
+// {0}: the implementation class, {1}: the reference's interface, {2}: its
+// name. The statement takes the class for every "{0}" in it, one that a
+// name brings too, so the names come with theirs already filled.
+constexpr Template kStaticBinder = R"(std::make_shared<StaticBinder<{0}, {1}>>("{2}"))";
+constexpr Template kDynamicBinder =
     R"(std::make_shared<DynamicBinder<{0}, {1}>>("{2}", &{0}::Bind{2}, &{0}::Unbind{2}))";
 
 // {0}: the implementation class, {1}: the service interfaces, {2}: the
 // inject flag type, {3}: the references' interfaces. Names stand here as
 // stored: nothing in the line is filled again.
-constexpr std::string_view kCreationLine =
+constexpr Template kCreationLine =
     "  ComponentInstance* componentInstance = new (std::nothrow) "
     "ComponentInstanceImpl<{0}, std::tuple<{1}>, {2}>();";
-constexpr std::string_view kCreationLineWithBinders =
+constexpr Template kCreationLineWithBinders =
     "  ComponentInstance* componentInstance = new (std::nothrow) "
     "ComponentInstanceImpl<{0}, std::tuple<{1}>, {2}, {3}>(binders);";
 
-constexpr std::string_view kFactoryEnd = R"(
+constexpr Template kFactoryEnd = R"(
   return componentInstance;
 })";
 
 // {0}: the component identifier. Ends with a blank line, the file's last
 // line after the last component.
-constexpr std::string_view kDeletionFunction = R"(
+constexpr Template kDeletionFunction = R"(
 extern "C" TAV_ABI_EXPORT void DeleteInstance_{0}(ComponentInstance* componentInstance)
 {
   delete componentInstance;

@@ -23,7 +23,7 @@ void RunGenerator(const std::vector<std::string>& args) {
     // a bounded buffer: neither is ever held whole.
     OutputFile output(outputPath);
     FactorySourceWriter writer(headers, [&output](std::string_view piece) { output.Write(piece); });
-    QuickRead(*manifest.quick, [&writer](ComponentSpec&& component) { writer.Add(component); });
+    QuickRead(*manifest.quick, [&writer](const ComponentView& component) { writer.Add(component); });
     writer.Finish();
     output.Finish();
     return;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ferrox/platform/ByteScan.hpp"
 #include "ferrox/records/ManifestVocabulary.hpp"
 
 namespace {
@@ -23,17 +24,13 @@ using std::string_view_literals::operator""sv;
 using namespace manifest;
 
 // One walk over the text. Every member returns false for "not sure", never
-// raising. Without a consumer it only checks, noting the number of
-// components and the length of each list within them; with one it builds
-// each component's record, reserving the lengths noted, and hands it on, so
-// both walks must meet the lists in the same order.
+// raising. Without a consumer it only checks, counting the components; with
+// one it fills one record of views per component, in place, and hands it on.
 class QuickReader {
  public:
-  QuickReader(std::string_view text, std::vector<std::uint32_t>& listLengths)
-      : p(text.data()), end(text.data() + text.size()), listLengths(listLengths) {}
+  explicit QuickReader(std::string_view text) : p(text.data()), end(text.data() + text.size()) {}
 
   bool Manifest(const ComponentConsumer* consumer, std::size_t* componentCount) {
-    building = consumer != nullptr;
     each = consumer;
     count = componentCount;
     bool haveScr = false;
@@ -47,9 +44,7 @@ class QuickReader {
   }
 
  private:
-  void SkipSpace() {
-    while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
-  }
+  void SkipSpace() { p = byte_scan::SkipWhitespace(p, end); }
 
   bool At(char c) {
     SkipSpace();
@@ -98,40 +93,26 @@ class QuickReader {
     });
   }
 
-  // element() reads each element; the list must not be empty. When
-  // building, reserve(n) first makes room for the n elements counted before.
-  template <typename Reserve, typename Element>
-  bool NonEmptyArray(Reserve reserve, Element element) {
-    const std::size_t slot = building ? lengthsRead++ : listLengths.size();
-    if (building) {
-      reserve(listLengths[slot]);
-    } else {
-      listLengths.push_back(0);
-    }
-    std::uint32_t length = 0;
+  // element() reads each element; the list must not be empty.
+  template <typename Element>
+  bool NonEmptyArray(Element element) {
+    std::size_t length = 0;
     const bool read = List('[', ']', [&] {
       ++length;
       return element();
     });
-    if (!read || length == 0) return false;
-    listLengths[slot] = length;
-    return true;
+    return read && length != 0;
   }
 
   bool String(std::string_view* text) {
     if (!At('"')) return false;
     const char* start = ++p;
-    for (; p != end; ++p) {
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (c == '"') {
-        *text = std::string_view(start, static_cast<std::size_t>(p - start));
-        ++p;
-        return text->size() < kMaxStringLength;
-      }
-      // Escapes and raw control bytes are the document reader's to judge.
-      if (c == '\\' || c < 0x20) return false;
-    }
-    return false;
+    p = byte_scan::FindStringStop(p, end);
+    // Escapes and raw control bytes are the document reader's to judge.
+    if (p == end || *p != '"') return false;
+    *text = std::string_view(start, static_cast<std::size_t>(p - start));
+    ++p;
+    return text->size() < kMaxStringLength;
   }
 
   bool NonEmptyString(std::string_view* text) { return String(text) && !text->empty(); }
@@ -215,29 +196,32 @@ class QuickReader {
       }
       if (key != kComponents) return Value(2);
       haveComponents = true;
-      return NonEmptyArray([](std::size_t) {},
-                           [&] {
-                             if (!building) {
-                               ++*count;
-                               return Component(nullptr);
-                             }
-                             ComponentSpec record;
-                             if (!Component(&record)) return false;
-                             (*each)(std::move(record));
-                             return true;
-                           });
+      return NonEmptyArray([&] {
+        if (each == nullptr) {
+          ++*count;
+          return Component(nullptr);
+        }
+        current.implementationClass = {};
+        current.injectReferences = true;
+        current.scope = {};
+        current.interfaces.clear();
+        current.references.clear();
+        if (!Component(&current)) return false;
+        (*each)(current);
+        return true;
+      });
     });
     return read && haveVersion && haveComponents;
   }
 
-  bool Component(ComponentSpec* record) {
+  bool Component(ComponentView* record) {
     bool haveClass = false;
     const bool read = Object(2, [&](std::string_view key) {
       if (key == kImplementationClass) {
         std::string_view name;
         haveClass = true;
         if (!NonEmptyString(&name)) return false;
-        if (record != nullptr) record->implementationClass.assign(name);
+        if (record != nullptr) record->implementationClass = name;
         return true;
       }
       if (key == kInjectReferences) {
@@ -246,7 +230,7 @@ class QuickReader {
         if (record != nullptr) record->injectReferences = inject;
         return true;
       }
-      if (key == kService) return Service(record != nullptr ? &record->service : nullptr);
+      if (key == kService) return Service(record);
       if (key == kReferences) {
         return References(record != nullptr ? &record->references : nullptr);
       }
@@ -255,32 +239,31 @@ class QuickReader {
     return read && haveClass;
   }
 
-  bool Service(ServiceSpec* record) {
+  bool Service(ComponentView* record) {
     std::string_view scope = kScopes[0];
     bool haveInterfaces = false;
     const bool read = Object(3, [&](std::string_view key) {
       if (key == kScope) return Choice(kScopes, &scope);
       if (key != kInterfaces) return Value(4);
       haveInterfaces = true;
-      return NonEmptyArray([&](std::size_t n) { record->interfaces.reserve(n); },
-                           [&] {
-                             std::string_view name;
-                             if (!NonEmptyString(&name)) return false;
-                             if (record != nullptr) record->interfaces.emplace_back(name);
-                             return true;
-                           });
+      return NonEmptyArray([&] {
+        std::string_view name;
+        if (!NonEmptyString(&name)) return false;
+        if (record != nullptr) record->interfaces.push_back(name);
+        return true;
+      });
     });
     if (!read || !haveInterfaces) return false;
-    if (record != nullptr) record->scope.assign(scope);
+    if (record != nullptr) record->scope = scope;
     return true;
   }
 
-  bool References(std::vector<ReferenceSpec>* records) {
-    return NonEmptyArray([&](std::size_t n) { records->reserve(n); },
-                         [&] { return Reference(building ? &records->emplace_back() : nullptr); });
+  bool References(std::vector<ReferenceView>* records) {
+    return NonEmptyArray(
+        [&] { return Reference(records != nullptr ? &records->emplace_back() : nullptr); });
   }
 
-  bool Reference(ReferenceSpec* record) {
+  bool Reference(ReferenceView* record) {
     std::string_view name, interfaceName, target;
     std::string_view cardinality = kCardinalities[0];
     std::string_view policy = kPolicies[0];
@@ -295,24 +278,17 @@ class QuickReader {
       return Value(5);
     });
     if (!read || name.empty() || interfaceName.empty()) return false;
-    if (record != nullptr) {
-      record->name.assign(name);
-      record->interfaceName.assign(interfaceName);
-      record->cardinality.assign(cardinality);
-      record->policy.assign(policy);
-      record->policyOption.assign(policyOption);
-      record->target.assign(target);
-    }
+    if (record != nullptr) *record = {name, interfaceName, cardinality, policy, policyOption, target};
     return true;
   }
 
   const char* p;
   const char* const end;
-  bool building = false;
   const ComponentConsumer* each = nullptr;
   std::size_t* count = nullptr;
-  std::vector<std::uint32_t>& listLengths;
-  std::size_t lengthsRead = 0;
+  // The one record a read fills, again for each component: its lists keep
+  // their room.
+  ComponentView current;
 };
 
 }  // namespace
@@ -320,16 +296,15 @@ class QuickReader {
 std::optional<QuickManifest> QuickCheck(std::string_view text) {
   QuickManifest manifest;
   manifest.text = text;
-  if (!QuickReader(text, manifest.listLengths).Manifest(nullptr, &manifest.componentCount)) {
+  if (!QuickReader(text).Manifest(nullptr, &manifest.componentCount)) {
     return std::nullopt;
   }
   return manifest;
 }
 
 void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each) {
-  std::vector<std::uint32_t> listLengths = manifest.listLengths;
   // The same walk over the same text as the check, which it passed.
-  if (!QuickReader(manifest.text, listLengths).Manifest(&each, nullptr)) {
+  if (!QuickReader(manifest.text).Manifest(&each, nullptr)) {
     throw std::logic_error("the quick reader's walks disagree");
   }
 }
@@ -341,7 +316,6 @@ std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text) {
   if (!manifest) return std::nullopt;
   std::vector<ComponentSpec> components;
   components.reserve(manifest->componentCount);
-  QuickRead(*manifest,
-            [&](ComponentSpec&& component) { components.push_back(std::move(component)); });
+  QuickRead(*manifest, [&](const ComponentView& component) { components.push_back(CopyOf(component)); });
   return components;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -19,14 +18,15 @@ std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text);
 
 // The same in two steps, for a caller that takes the records one at a time
 // and never holds them all: the check builds nothing and tells whether the
-// text is plainly valid; the read builds each record and hands it on.
+// text is plainly valid; the read walks it again and hands on each record as
+// views of the text, copying no name.
 struct QuickManifest {
   std::string_view text;  // must stay as it was checked until read
-  std::vector<std::uint32_t> listLengths;
   std::size_t componentCount = 0;
 };
 std::optional<QuickManifest> QuickCheck(std::string_view text);
 
-using ComponentConsumer = std::function<void(ComponentSpec&& component)>;
-// Hands each record to each(), in manifest order, to keep or drop.
+// Gets each record in manifest order; the views, and the record itself,
+// last until it returns.
+using ComponentConsumer = std::function<void(const ComponentView& component)>;
 void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each);

@@ -1,14 +1,30 @@
 #include <gtest/gtest.h>
 
 #include "ferrox/codegen/ComponentExpressions.hpp"
-#include "support/Records.hpp"
+#include "ferrox/codegen/FixedTexts.hpp"
+#include "ferrox/codegen/Placeholder.hpp"
 
 namespace {
 
-ComponentSpec WithClass(const std::string& implementationClass) {
-  ComponentSpec component;
-  component.implementationClass = implementationClass;
-  return component;
+ReferenceView Reference(std::string_view name, std::string_view interfaceName,
+                        std::string_view policy) {
+  ReferenceView reference;
+  reference.name = name;
+  reference.interfaceName = interfaceName;
+  reference.policy = policy;
+  return reference;
+}
+
+std::string Id(std::string_view implementationClass) {
+  std::string out = "kept:";
+  AppendComponentId(out, implementationClass);
+  return out.substr(5);
+}
+
+std::string Binder(const ReferenceView& reference, std::string_view implementationClass = "C") {
+  std::string out;
+  AppendBinderExpression(out, reference, implementationClass);
+  return out;
 }
 
 TEST(ComponentExpressionsTest, ComponentIdTurnsEachColonPairIntoAnUnderscore) {
@@ -29,21 +45,19 @@ TEST(ComponentExpressionsTest, ComponentIdTurnsEachColonPairIntoAnUnderscore) {
       {"CaseKept::{0}", "CaseKept_{0}"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.id, MakeComponentId(WithClass(c.implementationClass))) << c.implementationClass;
+    EXPECT_EQ(c.id, Id(c.implementationClass)) << c.implementationClass;
   }
 }
 
 TEST(ComponentExpressionsTest, InjectFlagType) {
-  ComponentSpec component;
-  EXPECT_EQ("std::true_type", MakeInjectFlagType(component));
-  component.injectReferences = false;
-  EXPECT_EQ("std::false_type", MakeInjectFlagType(component));
+  EXPECT_EQ("std::true_type", InjectFlagType(true));
+  EXPECT_EQ("std::false_type", InjectFlagType(false));
 }
 
 TEST(ComponentExpressionsTest, StaticPolicyInAnyLetterCaseGivesAStaticBinder) {
   for (const char* policy : {"static", "STATIC", "Static", "sTaTiC"}) {
-    EXPECT_EQ("std::make_shared<StaticBinder<{0}, demo::ILog>>(\"log\")",
-              MakeBinderExpression(Reference("log", "demo::ILog", policy)))
+    EXPECT_EQ("std::make_shared<StaticBinder<C, demo::ILog>>(\"log\")",
+              Binder(Reference("log", "demo::ILog", policy)))
         << policy;
   }
 }
@@ -51,33 +65,65 @@ TEST(ComponentExpressionsTest, StaticPolicyInAnyLetterCaseGivesAStaticBinder) {
 TEST(ComponentExpressionsTest, EveryOtherPolicyGivesADynamicBinder) {
   for (const char* policy : {"dynamic", "DYNAMIC", "", "stati", "static ", "statics"}) {
     EXPECT_EQ(
-        "std::make_shared<DynamicBinder<{0}, demo::IClock>>(\"Clock\", &{0}::BindClock, "
-        "&{0}::UnbindClock)",
-        MakeBinderExpression(Reference("Clock", "demo::IClock", policy)))
+        "std::make_shared<DynamicBinder<C, demo::IClock>>(\"Clock\", &C::BindClock, "
+        "&C::UnbindClock)",
+        Binder(Reference("Clock", "demo::IClock", policy)))
         << policy;
   }
 }
 
 TEST(ComponentExpressionsTest, NamesAreCopiedUnescaped) {
-  EXPECT_EQ("std::make_shared<StaticBinder<{0}, I>>(\"a\"b\\c\")",
-            MakeBinderExpression(Reference("a\"b\\c", "I", "static")));
+  EXPECT_EQ("std::make_shared<StaticBinder<C, I>>(\"a\"b\\c\")",
+            Binder(Reference("a\"b\\c", "I", "static")));
+}
+
+// The class goes in for each "{0}" the names hold, as if the whole
+// expression, with its own "{0}" kept, were filled once: the names are
+// searched, the class is not, and nothing else is a placeholder.
+TEST(ComponentExpressionsTest, NamesTakeTheClassForEachPlaceholderAsTheWholeExpressionWould) {
+  const char* names[] = {"{0}", "a{0}b{0}", "{{0}}", "{0}0}", "{", "0}", "{0", "}", "{1}{0}",
+                         "{00}", "{01}{0}", "{10}", "x{"};
+  for (const char* policy : {"static", "dynamic"}) {
+    for (const char* name : names) {
+      for (const char* interfaceName : names) {
+        for (const char* implementationClass : {"demo::Box", "K{0}"}) {
+          const bool isStatic = std::string_view(policy) == "static";
+          std::string whole;
+          AppendFilled(whole, isStatic ? fixed_text::kStaticBinder : fixed_text::kDynamicBinder,
+                       {"{0}", interfaceName, name});
+          ReplacePlaceholder(whole, 0, implementationClass);
+          EXPECT_EQ(whole, Binder(Reference(name, interfaceName, policy), implementationClass))
+              << policy << " " << name << " " << interfaceName << " " << implementationClass;
+        }
+      }
+    }
+  }
 }
 
 TEST(ComponentExpressionsTest, JoinsKeepOrderAndDuplicates) {
-  ServiceSpec service;
-  EXPECT_EQ("", JoinServiceInterfaces(service));
-  service.interfaces = {"A"};
-  EXPECT_EQ("A", JoinServiceInterfaces(service));
-  service.interfaces = {"A", "B", "A"};
-  EXPECT_EQ("A, B, A", JoinServiceInterfaces(service));
+  const auto services = [](std::vector<std::string_view> interfaces) {
+    ComponentView component;
+    component.interfaces = std::move(interfaces);
+    std::string out;
+    AppendServiceInterfaces(out, component);
+    return out;
+  };
+  EXPECT_EQ("", services({}));
+  EXPECT_EQ("A", services({"A"}));
+  EXPECT_EQ("A, B, A", services({"A", "B", "A"}));
 
-  ComponentSpec component;
-  EXPECT_EQ("", JoinReferenceInterfaces(component));
-  component.references = {Reference("x", "ns::I", "static")};
-  EXPECT_EQ("ns::I", JoinReferenceInterfaces(component));
-  component.references.push_back(Reference("y", "ns::I", "dynamic"));
-  component.references.push_back(Reference("z", "ns::J", "static"));
-  EXPECT_EQ("ns::I, ns::I, ns::J", JoinReferenceInterfaces(component));
+  const auto references = [](std::vector<ReferenceView> list) {
+    ComponentView component;
+    component.references = std::move(list);
+    std::string out;
+    AppendReferenceInterfaces(out, component);
+    return out;
+  };
+  EXPECT_EQ("", references({}));
+  EXPECT_EQ("ns::I", references({Reference("x", "ns::I", "static")}));
+  EXPECT_EQ("ns::I, ns::I, ns::J",
+            references({Reference("x", "ns::I", "static"), Reference("y", "ns::I", "dynamic"),
+                        Reference("z", "ns::J", "static")}));
 }
 
 }  // namespace

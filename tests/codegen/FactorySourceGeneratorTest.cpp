@@ -49,7 +49,11 @@ Streamed Stream(const std::vector<ComponentSpec>& components,
         streamed.pieces.emplace_back(piece);
       },
       pieceSize);
-  for (const ComponentSpec& component : components) writer.Add(component);
+  ComponentView view;
+  for (const ComponentSpec& component : components) {
+    ViewOf(component, view);
+    writer.Add(view);
+  }
   writer.Finish();
   return streamed;
 }

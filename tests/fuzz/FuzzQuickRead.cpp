@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string streamed;
   FactorySourceWriter writer(
       headers, [&](std::string_view piece) { streamed += piece; }, 1 + size % 61);
-  QuickRead(*checked, [&](ComponentSpec&& component) { writer.Add(component); });
+  QuickRead(*checked, [&](const ComponentView& component) { writer.Add(component); });
   writer.Finish();
   const std::string whole = FactorySourceGenerator(headers, document.components).GetSource();
   Require(streamed == whole, "the paths' bytes differ", text);

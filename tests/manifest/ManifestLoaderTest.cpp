@@ -171,7 +171,7 @@ TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
   const std::vector<ComponentSpec> commented = std::move(commentedRead.components);
   std::vector<ComponentSpec> plain;
   QuickRead(*plainRead.quick,
-            [&](ComponentSpec&& component) { plain.push_back(std::move(component)); });
+            [&](const ComponentView& component) { plain.push_back(CopyOf(component)); });
   ASSERT_EQ(1u, commented.size());
   ASSERT_EQ(1u, plain.size());
   EXPECT_EQ(plain[0].implementationClass, commented[0].implementationClass);
