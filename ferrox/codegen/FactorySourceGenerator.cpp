@@ -16,15 +16,14 @@ constexpr std::size_t kLongLine = 4096;
 FactorySourceWriter::FactorySourceWriter(const std::vector<std::string>& headers, Sink textSink,
                                          std::size_t size, std::string buffer)
     : sink(std::move(textSink)), pieceSize(size), text(std::move(buffer)) {
-  text.clear();
   WritePrologue(headers);
 }
 
 void FactorySourceWriter::WritePrologue(const std::vector<std::string>& headers) {
   using namespace fixed_text;
-  text += kIncludeBlock;
+  text.append(kIncludeBlock);
   for (const std::string& header : headers) WriteLine(kIncludeLine, {header});
-  text += kAliasBlock;
+  text.append(kAliasBlock);
 }
 
 void FactorySourceWriter::Add(const ComponentView& component) {
@@ -71,7 +70,7 @@ void FactorySourceWriter::WriteLine(const Template& pieces,
 
 // Pieces end at a line's end, where a reader of the output can take them.
 void FactorySourceWriter::EndLine() {
-  text += fixed_text::kLineFeed;
+  text.append(fixed_text::kLineFeed);
   if (!sink) return;
   // Sized once the text is plainly large: a piece overshoots its size by at
   // most the line that fills it, and a small output never asks for more.
@@ -79,19 +78,19 @@ void FactorySourceWriter::EndLine() {
     text.reserve(pieceSize + kLongLine);
   }
   if (text.size() >= pieceSize) {
-    sink(text);
+    sink(text.view());
     text.clear();
   }
 }
 
 void FactorySourceWriter::Finish() {
-  if (sink && !text.empty()) {
-    sink(text);
+  if (sink && text.size() != 0) {
+    sink(text.view());
     text.clear();
   }
 }
 
-std::string FactorySourceWriter::TakeText() && { return std::move(text); }
+std::string FactorySourceWriter::TakeText() && { return std::move(text).Take(); }
 
 namespace {
 

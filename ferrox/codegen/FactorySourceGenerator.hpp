@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ferrox/codegen/Placeholder.hpp"
+#include "ferrox/codegen/TextBuffer.hpp"
 #include "ferrox/records/ComponentRecords.hpp"
 
 // Renders the generated source as it is fed: the prologue at construction,
@@ -43,7 +44,7 @@ class FactorySourceWriter {
 
   Sink sink;
   std::size_t pieceSize;
-  std::string text;
+  TextBuffer text;
   // A component's composed names, kept with their room from one to the next.
   std::string id;
   std::string services;

@@ -91,8 +91,9 @@ std::string FillTemplate(std::string templateText, std::string value);
 // appends FillTemplate(templateText, value). The templates are ferrox's
 // own: a placeholder without a value is a fault of the caller's
 // (std::logic_error), never text to keep.
-inline void AppendFilled(std::string& out, const Template& pieces,
-                         std::initializer_list<std::string_view> values) {
+template <typename Text>  // std::string or the like: append(string_view)
+void AppendFilled(Text& out, const Template& pieces,
+                  std::initializer_list<std::string_view> values) {
   for (std::size_t i = 0; i < pieces.count; ++i) {
     if (pieces.slots[i] >= values.size()) {
       throw std::logic_error("a template of ferrox's has no value for {" +

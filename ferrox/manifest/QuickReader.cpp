@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -23,6 +24,24 @@ constexpr std::size_t kMaxStringLength = std::size_t{1} << 30;
 using std::string_view_literals::operator""sv;
 using namespace manifest;
 
+// A key against one of the manifest's words: the word's length is known
+// here, so the comparison is a few instructions, not a call.
+template <std::size_t N>
+bool Is(std::string_view key, const char (&word)[N]) {
+  return key.size() == N - 1 && std::memcmp(key.data(), word, N - 1) == 0;
+}
+
+template <std::size_t N>
+constexpr std::array<std::string_view, N> Views(const std::array<const char*, N>& words) {
+  std::array<std::string_view, N> views{};
+  for (std::size_t i = 0; i < N; ++i) views[i] = words[i];
+  return views;
+}
+constexpr auto kScopeWords = Views(kScopes);
+constexpr auto kCardinalityWords = Views(kCardinalities);
+constexpr auto kPolicyWords = Views(kPolicies);
+constexpr auto kPolicyOptionWords = Views(kPolicyOptions);
+
 // One walk over the text. Every member returns false for "not sure", never
 // raising. Without a consumer it only checks, counting the components; with
 // one it fills one record of views per component, in place, and hands it on.
@@ -35,7 +54,7 @@ class QuickReader {
     count = componentCount;
     bool haveScr = false;
     const bool read = Object(0, [&](std::string_view key) {
-      if (key != kScr) return Value(1);
+      if (!Is(key, kScr)) return Value(1);
       haveScr = true;
       return Scr();
     });
@@ -78,15 +97,22 @@ class QuickReader {
   template <typename Member>
   bool Object(int depth, Member member) {
     if (depth > kMaxDepth) return false;
-    std::array<std::string_view, kMaxKeys> keys;
+    // Only the first count are ever read, so none is set up in advance.
+    struct Key {
+      const char* data;
+      std::size_t size;
+    };
+    Key keys[kMaxKeys];
     std::size_t count = 0;
     return List('{', '}', [&] {
       std::string_view key;
       if (!String(&key) || count == kMaxKeys) return false;
       for (std::size_t i = 0; i < count; ++i) {
-        if (keys[i] == key) return false;
+        if (keys[i].size == key.size() && std::memcmp(keys[i].data, key.data(), key.size()) == 0) {
+          return false;
+        }
       }
-      keys[count++] = key;
+      keys[count++] = {key.data(), key.size()};
       if (!At(':')) return false;
       ++p;
       return member(key);
@@ -172,14 +198,14 @@ class QuickReader {
   // A choice member: null keeps the default, else one of the choices in any
   // letter case, kept as written.
   template <std::size_t N>
-  bool Choice(const std::array<const char*, N>& choices, std::string_view* value) {
+  bool Choice(const std::array<std::string_view, N>& choices, std::string_view* value) {
     if (At('n')) return Word("null"sv);
     if (!NonEmptyString(value)) return false;
     // Most are written as listed; the exact match is the cheap test.
-    for (const char* choice : choices) {
+    for (const std::string_view choice : choices) {
       if (*value == choice) return true;
     }
-    for (const char* choice : choices) {
+    for (const std::string_view choice : choices) {
       if (MatchesIgnoringCase(*value, choice)) return true;
     }
     return false;
@@ -189,12 +215,12 @@ class QuickReader {
     bool haveVersion = false;
     bool haveComponents = false;
     const bool read = Object(1, [&](std::string_view key) {
-      if (key == kVersion) {
+      if (Is(key, kVersion)) {
         std::string_view version;
         haveVersion = true;
         return Integer(&version) && version == "1"sv;
       }
-      if (key != kComponents) return Value(2);
+      if (!Is(key, kComponents)) return Value(2);
       haveComponents = true;
       return NonEmptyArray([&] {
         if (each == nullptr) {
@@ -217,21 +243,21 @@ class QuickReader {
   bool Component(ComponentView* record) {
     bool haveClass = false;
     const bool read = Object(2, [&](std::string_view key) {
-      if (key == kImplementationClass) {
+      if (Is(key, kImplementationClass)) {
         std::string_view name;
         haveClass = true;
         if (!NonEmptyString(&name)) return false;
         if (record != nullptr) record->implementationClass = name;
         return true;
       }
-      if (key == kInjectReferences) {
+      if (Is(key, kInjectReferences)) {
         bool inject = true;
         if (!Boolean(&inject)) return false;
         if (record != nullptr) record->injectReferences = inject;
         return true;
       }
-      if (key == kService) return Service(record);
-      if (key == kReferences) {
+      if (Is(key, kService)) return Service(record);
+      if (Is(key, kReferences)) {
         return References(record != nullptr ? &record->references : nullptr);
       }
       return Value(3);
@@ -240,11 +266,11 @@ class QuickReader {
   }
 
   bool Service(ComponentView* record) {
-    std::string_view scope = kScopes[0];
+    std::string_view scope = kScopeWords[0];
     bool haveInterfaces = false;
     const bool read = Object(3, [&](std::string_view key) {
-      if (key == kScope) return Choice(kScopes, &scope);
-      if (key != kInterfaces) return Value(4);
+      if (Is(key, kScope)) return Choice(kScopeWords, &scope);
+      if (!Is(key, kInterfaces)) return Value(4);
       haveInterfaces = true;
       return NonEmptyArray([&] {
         std::string_view name;
@@ -265,16 +291,16 @@ class QuickReader {
 
   bool Reference(ReferenceView* record) {
     std::string_view name, interfaceName, target;
-    std::string_view cardinality = kCardinalities[0];
-    std::string_view policy = kPolicies[0];
-    std::string_view policyOption = kPolicyOptions[0];
+    std::string_view cardinality = kCardinalityWords[0];
+    std::string_view policy = kPolicyWords[0];
+    std::string_view policyOption = kPolicyOptionWords[0];
     const bool read = Object(4, [&](std::string_view key) {
-      if (key == kName) return NonEmptyString(&name);
-      if (key == kInterface) return NonEmptyString(&interfaceName);
-      if (key == kCardinality) return Choice(kCardinalities, &cardinality);
-      if (key == kPolicy) return Choice(kPolicies, &policy);
-      if (key == kPolicyOption) return Choice(kPolicyOptions, &policyOption);
-      if (key == kTarget) return NonEmptyString(&target);
+      if (Is(key, kName)) return NonEmptyString(&name);
+      if (Is(key, kInterface)) return NonEmptyString(&interfaceName);
+      if (Is(key, kCardinality)) return Choice(kCardinalityWords, &cardinality);
+      if (Is(key, kPolicy)) return Choice(kPolicyWords, &policy);
+      if (Is(key, kPolicyOption)) return Choice(kPolicyOptionWords, &policyOption);
+      if (Is(key, kTarget)) return NonEmptyString(&target);
       return Value(5);
     });
     if (!read || name.empty() || interfaceName.empty()) return false;

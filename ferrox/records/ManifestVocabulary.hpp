@@ -11,21 +11,21 @@
 namespace manifest {
 
 // Member names, from the root down.
-constexpr const char* kScr = "scr";
-constexpr const char* kVersion = "version";
-constexpr const char* kComponents = "components";
-constexpr const char* kImplementationClass = "implementation-class";
-constexpr const char* kInjectReferences = "inject-references";
-constexpr const char* kService = "service";
-constexpr const char* kScope = "scope";
-constexpr const char* kInterfaces = "interfaces";
-constexpr const char* kReferences = "references";
-constexpr const char* kName = "name";
-constexpr const char* kInterface = "interface";
-constexpr const char* kCardinality = "cardinality";
-constexpr const char* kPolicy = "policy";
-constexpr const char* kPolicyOption = "policy-option";
-constexpr const char* kTarget = "target";
+constexpr char kScr[] = "scr";
+constexpr char kVersion[] = "version";
+constexpr char kComponents[] = "components";
+constexpr char kImplementationClass[] = "implementation-class";
+constexpr char kInjectReferences[] = "inject-references";
+constexpr char kService[] = "service";
+constexpr char kScope[] = "scope";
+constexpr char kInterfaces[] = "interfaces";
+constexpr char kReferences[] = "references";
+constexpr char kName[] = "name";
+constexpr char kInterface[] = "interface";
+constexpr char kCardinality[] = "cardinality";
+constexpr char kPolicy[] = "policy";
+constexpr char kPolicyOption[] = "policy-option";
+constexpr char kTarget[] = "target";
 
 // The values of a choice member, its default first.
 constexpr std::array<const char*, 3> kScopes = {"singleton", "bundle", "prototype"};
@@ -84,10 +84,10 @@ inline std::string ArrayElementMessage(std::string_view name, std::string_view w
 }
 
 // The words of a type message.
-constexpr const char* kIntWords = "int";
-constexpr const char* kStringWords = "non-empty string";
-constexpr const char* kBooleanWords = "boolean";
-constexpr const char* kArrayWords = "non-empty array";
-constexpr const char* kObjectWords = "non-empty JSON object i.e. collection of name/value pairs";
+constexpr char kIntWords[] = "int";
+constexpr char kStringWords[] = "non-empty string";
+constexpr char kBooleanWords[] = "boolean";
+constexpr char kArrayWords[] = "non-empty array";
+constexpr char kObjectWords[] = "non-empty JSON object i.e. collection of name/value pairs";
 
 }  // namespace manifest
