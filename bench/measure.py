@@ -89,6 +89,18 @@ huge_pages(True)
 median = {key: statistics.median(w for w, _ in s) for key, s in samples.items()}
 fastest = {key: min(w for w, _ in s) for key, s in samples.items()}
 peak = {key: max(m for _, m in s) for key, s in samples.items()}
+def processor():
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown"
+
+
+print("processor: %s, %d cores" % (processor(), os.cpu_count()))
 print("ferrox measured: %s; output of 100000 components: %.1f MiB" % (ferrox, output_size / 2**20))
 print("%-14s %-14s %-16s %5s %11s %11s %9s" % ("pages", "program", "manifest", "runs",
                                                 "median ms", "fastest ms", "peak MiB"))
@@ -104,20 +116,27 @@ def ratio(measure, a, b):
 
 F, P, D, C, S = "ferrox", "parse floor", "document path", "copy floor", "start-up floor"
 N, H = MODES
+# Targets: the quick path within twice the copy floor and a tenth of the
+# parse floor; memory no more than the earlier ferrox's here (0.184 of the
+# parse floor's); a manifest that falls back after a full quick scan within
+# 1.3 parse floors; one component no dearer to start than before.
 ratios = [
-    ("wall, ferrox / parse floor, N=100000", N, (F, "m100000"), (P, "m100000"), 0.25),
-    ("wall, ferrox / parse floor, N=100000", H, (F, "m100000"), (P, "m100000"), 0.15),
-    ("peak memory, ferrox / parse floor, N=100000", N, (F, "m100000"), (P, "m100000"), 0.30),
-    ("peak memory, ferrox / parse floor, N=100000", H, (F, "m100000"), (P, "m100000"), 0.30),
-    ("wall, ferrox / copy floor, N=100000", N, (F, "m100000"), (C, "m100000"), 3.0),
-    ("wall, ferrox / copy floor, N=100000", H, (F, "m100000"), (C, "m100000"), None),
+    ("wall, ferrox / parse floor, N=100000", N, (F, "m100000"), (P, "m100000"), 0.10),
+    ("wall, ferrox / parse floor, N=100000", H, (F, "m100000"), (P, "m100000"), 0.10),
+    ("wall, ferrox / copy floor, N=100000", N, (F, "m100000"), (C, "m100000"), 2.0),
+    ("wall, ferrox / copy floor, N=100000", H, (F, "m100000"), (C, "m100000"), 2.0),
+    ("peak memory, ferrox / parse floor, N=100000", N, (F, "m100000"), (P, "m100000"), 0.19),
+    ("peak memory, ferrox / parse floor, N=100000", H, (F, "m100000"), (P, "m100000"), 0.19),
+    ("wall, commented: ferrox / parse floor", N, (F, "m100000-comment"), (P, "m100000"), 1.30),
+    ("wall, commented: ferrox / parse floor", H, (F, "m100000-comment"), (P, "m100000"), 1.30),
     ("wall, fallback: ferrox / document path", N, (F, "m100000-comment"),
      (D, "m100000-comment"), 1.10),
     ("wall, fallback: ferrox / document path", H, (F, "m100000-comment"),
      (D, "m100000-comment"), 1.10),
-    ("wall, ferrox / start-up floor, N=1", N, (F, "m1"), (S, "m1"), 1.05),
-    ("wall, ferrox / start-up floor, N=1", H, (F, "m1"), (S, "m1"), 1.05),
+    ("wall, ferrox / start-up floor, N=1", N, (F, "m1"), (S, "m1"), 1.06),
+    ("wall, ferrox / start-up floor, N=1", H, (F, "m1"), (S, "m1"), 1.06),
     ("wall, ferrox N=100000 / N=10000", N, (F, "m100000"), (F, "m10000"), 10.5),
+    ("wall, ferrox N=100000 / N=10000", H, (F, "m100000"), (F, "m10000"), 10.5),
     ("wall, document path / parse floor, N=100000", N, (D, "m100000"), (P, "m100000"), None),
     ("wall, document path / parse floor, N=100000", H, (D, "m100000"), (P, "m100000"), None),
 ]
@@ -150,9 +169,25 @@ def instructions(argv):
 
 
 if shutil.which("valgrind"):
-    counted = instructions(ferrox_argv(10000)) / instructions(
-        [parse_floor, os.path.join(workdir, "m10000.json")])
-    print("%-50s %8.3f" % ("instructions, ferrox / parse floor, N=10000", counted))
-    counted = instructions(generator_argv(ferrox, "m10000-comment")) / instructions(
-        generator_argv(document_only, "m10000-comment"))
-    print("%-50s %8.3f" % ("instructions, fallback: ferrox / document path, N=10000", counted))
+    # Counted once each: the same binary and input give the same count.
+    print()
+    counts = {
+        "ferrox, N=100000": instructions(ferrox_argv(100000)),
+        "ferrox, N=10000": instructions(ferrox_argv(10000)),
+        "ferrox, N=1": instructions(ferrox_argv(1)),
+        "start-up floor": instructions([startup_floor]),
+        "parse floor, N=10000": instructions([parse_floor, os.path.join(workdir, "m10000.json")]),
+        "ferrox, commented, N=10000": instructions(generator_argv(ferrox, "m10000-comment")),
+        "document path, commented, N=10000":
+            instructions(generator_argv(document_only, "m10000-comment")),
+    }
+    for name, count in counts.items():
+        print("%-50s %14d" % ("instructions, " + name, count))
+    for name, a, b in [
+            ("ferrox / parse floor, N=10000", "ferrox, N=10000", "parse floor, N=10000"),
+            ("ferrox / start-up floor, N=1", "ferrox, N=1", "start-up floor"),
+            ("commented: ferrox / parse floor, N=10000", "ferrox, commented, N=10000",
+             "parse floor, N=10000"),
+            ("fallback: ferrox / document path, N=10000", "ferrox, commented, N=10000",
+             "document path, commented, N=10000")]:
+        print("%-50s %14.3f" % ("instructions, " + name, counts[a] / counts[b]))

@@ -7,10 +7,10 @@
 namespace {
 
 template <typename Items, typename NameOf>
-void AppendJoined(std::string& out, const Items& items, NameOf nameOf) {
+void AppendJoined(TextBuffer& out, const Items& items, NameOf nameOf) {
   for (auto it = items.begin(); it != items.end(); ++it) {
-    if (it != items.begin()) out += fixed_text::kSeparator;
-    out += nameOf(*it);
+    if (it != items.begin()) out.append(fixed_text::kSeparator);
+    out.append(nameOf(*it));
   }
 }
 
@@ -26,15 +26,16 @@ std::string_view WithClass(std::string_view name, std::string_view implementatio
 
 }  // namespace
 
-void AppendComponentId(std::string& out, std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-      out += '_';
-      ++i;  // the pair is consumed whole, so matches never overlap
-    } else {
-      out += name[i];
-    }
+void AppendComponentId(TextBuffer& out, std::string_view name) {
+  std::size_t from = 0;
+  // Each pair is consumed whole, so matches never overlap.
+  for (std::size_t pair = name.find("::"); pair != std::string_view::npos;
+       pair = name.find("::", from)) {
+    out.append(name.substr(from, pair - from));
+    out.append("_");
+    from = pair + 2;
   }
+  out.append(name.substr(from));
 }
 
 std::string_view InjectFlagType(bool injectReferences) {
@@ -44,7 +45,7 @@ std::string_view InjectFlagType(bool injectReferences) {
 // A "{0}" never forms across a name's edge: no template puts "{" or "{0"
 // before one, nor "}" or "0}" after it. So filling each name on its own
 // gives the text that filling the whole expression would.
-void AppendBinderExpression(std::string& out, const ReferenceView& reference,
+void AppendBinderExpression(TextBuffer& out, const ReferenceView& reference,
                             std::string_view implementationClass) {
   using namespace fixed_text;
   std::string interfaceFilled, nameFilled;
@@ -55,11 +56,11 @@ void AppendBinderExpression(std::string& out, const ReferenceView& reference,
                 WithClass(reference.name, implementationClass, nameFilled)});
 }
 
-void AppendReferenceInterfaces(std::string& out, const ComponentView& component) {
+void AppendReferenceInterfaces(TextBuffer& out, const ComponentView& component) {
   AppendJoined(out, component.references,
                [](const ReferenceView& reference) { return reference.interfaceName; });
 }
 
-void AppendServiceInterfaces(std::string& out, const ComponentView& component) {
+void AppendServiceInterfaces(TextBuffer& out, const ComponentView& component) {
   AppendJoined(out, component.interfaces, [](std::string_view name) { return name; });
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
+#include "ferrox/codegen/TextBuffer.hpp"
 #include "ferrox/records/ComponentRecords.hpp"
 
 // Each appends its text to out.
 
 // The implementation class with every "::" turned into "_".
-void AppendComponentId(std::string& out, std::string_view implementationClass);
+void AppendComponentId(TextBuffer& out, std::string_view implementationClass);
 
 // "std::true_type" or "std::false_type".
 std::string_view InjectFlagType(bool injectReferences);
@@ -16,8 +16,8 @@ std::string_view InjectFlagType(bool injectReferences);
 // The make_shared expression for one binder of a component of the class:
 // the class stands for every "{0}" in it, those the reference's names hold
 // too.
-void AppendBinderExpression(std::string& out, const ReferenceView& reference,
+void AppendBinderExpression(TextBuffer& out, const ReferenceView& reference,
                             std::string_view implementationClass);
 
-void AppendReferenceInterfaces(std::string& out, const ComponentView& component);
-void AppendServiceInterfaces(std::string& out, const ComponentView& component);
+void AppendReferenceInterfaces(TextBuffer& out, const ComponentView& component);
+void AppendServiceInterfaces(TextBuffer& out, const ComponentView& component);

@@ -31,23 +31,24 @@ void FactorySourceWriter::Add(const ComponentView& component) {
   id.clear();
   AppendComponentId(id, component.implementationClass);
   WriteCreationFunction(component);
-  WriteLine(fixed_text::kDeletionFunction, {id});
+  WriteLine(fixed_text::kDeletionFunction, {id.view()});
 }
 
 void FactorySourceWriter::WriteCreationFunction(const ComponentView& component) {
   using namespace fixed_text;
-  WriteLine(kFactoryHead, {id});
+  WriteLine(kFactoryHead, {id.view()});
   services.clear();
   AppendServiceInterfaces(services, component);
   const std::string_view injectFlag = InjectFlagType(component.injectReferences);
   if (component.references.empty()) {
-    WriteLine(kCreationLine, {component.implementationClass, services, injectFlag});
+    WriteLine(kCreationLine, {component.implementationClass, services.view(), injectFlag});
   } else {
     WriteBinders(component);
     referenceInterfaces.clear();
     AppendReferenceInterfaces(referenceInterfaces, component);
     WriteLine(kCreationLineWithBinders,
-              {component.implementationClass, services, injectFlag, referenceInterfaces});
+              {component.implementationClass, services.view(), injectFlag,
+               referenceInterfaces.view()});
   }
   WriteLine(kFactoryEnd, {});
 }
@@ -58,7 +59,7 @@ void FactorySourceWriter::WriteBinders(const ComponentView& component) {
   for (const ReferenceView& reference : component.references) {
     binder.clear();
     AppendBinderExpression(binder, reference, component.implementationClass);
-    WriteLine(kBinderStatement, {binder});
+    WriteLine(kBinderStatement, {binder.view()});
   }
 }
 

@@ -46,10 +46,10 @@ class FactorySourceWriter {
   std::size_t pieceSize;
   TextBuffer text;
   // A component's composed names, kept with their room from one to the next.
-  std::string id;
-  std::string services;
-  std::string referenceInterfaces;
-  std::string binder;
+  TextBuffer id;
+  TextBuffer services;
+  TextBuffer referenceInterfaces;
+  TextBuffer binder;
 };
 
 // An upper bound of the whole text's length, to size its buffer once: never

@@ -45,12 +45,15 @@ constexpr auto kPolicyOptionWords = Views(kPolicyOptions);
 // One walk over the text. Every member returns false for "not sure", never
 // raising. Without a consumer it only checks, counting the components; with
 // one it fills one record of views per component, in place, and hands it on.
+// That walk runs only over text the check passed, so it leaves out the
+// checks that find nothing to read (duplicate keys, the choices' words).
 class QuickReader {
  public:
   explicit QuickReader(std::string_view text) : p(text.data()), end(text.data() + text.size()) {}
 
   bool Manifest(const ComponentConsumer* consumer, std::size_t* componentCount) {
     each = consumer;
+    checking = consumer == nullptr;
     count = componentCount;
     bool haveScr = false;
     const bool read = Object(0, [&](std::string_view key) {
@@ -107,7 +110,7 @@ class QuickReader {
     return List('{', '}', [&] {
       std::string_view key;
       if (!String(&key) || count == kMaxKeys) return false;
-      for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t i = 0; checking && i < count; ++i) {
         if (keys[i].size == key.size() && std::memcmp(keys[i].data, key.data(), key.size()) == 0) {
           return false;
         }
@@ -201,6 +204,7 @@ class QuickReader {
   bool Choice(const std::array<std::string_view, N>& choices, std::string_view* value) {
     if (At('n')) return Word("null"sv);
     if (!NonEmptyString(value)) return false;
+    if (!checking) return true;
     // Most are written as listed; the exact match is the cheap test.
     for (const std::string_view choice : choices) {
       if (*value == choice) return true;
@@ -311,6 +315,7 @@ class QuickReader {
   const char* p;
   const char* const end;
   const ComponentConsumer* each = nullptr;
+  bool checking = true;
   std::size_t* count = nullptr;
   // The one record a read fills, again for each component: its lists keep
   // their room.

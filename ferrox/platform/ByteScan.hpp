@@ -13,11 +13,19 @@
 
 namespace byte_scan {
 
+// Space, tab, line feed or carriage return: one test of a bit in a word.
+constexpr bool IsWhitespace(char c) {
+  constexpr unsigned long long kWhitespace = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') |
+                                             (1ull << '\r');
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && ((kWhitespace >> byte) & 1) != 0;
+}
+
 namespace plain {
 
 // The first byte at or after p that is not JSON whitespace, or end.
 inline const char* SkipWhitespace(const char* p, const char* end) {
-  while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+  while (p != end && IsWhitespace(*p)) ++p;
   return p;
 }
 
@@ -42,7 +50,7 @@ inline const char* FirstSet(const char* p, int mask) { return p + __builtin_ctz(
 
 inline const char* SkipWhitespace(const char* p, const char* end) {
   // Most runs are a single space or none: those never load a block.
-  if (p == end || (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')) return p;
+  if (p == end || !IsWhitespace(*p)) return p;
   for (; end - p >= kWidth; p += kWidth) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i space = _mm_or_si128(

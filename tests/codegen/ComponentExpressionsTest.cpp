@@ -16,15 +16,16 @@ ReferenceView Reference(std::string_view name, std::string_view interfaceName,
 }
 
 std::string Id(std::string_view implementationClass) {
-  std::string out = "kept:";
+  TextBuffer out;
+  out.append("kept:");
   AppendComponentId(out, implementationClass);
-  return out.substr(5);
+  return std::string(out.view().substr(5));
 }
 
 std::string Binder(const ReferenceView& reference, std::string_view implementationClass = "C") {
-  std::string out;
+  TextBuffer out;
   AppendBinderExpression(out, reference, implementationClass);
-  return out;
+  return std::string(out.view());
 }
 
 TEST(ComponentExpressionsTest, ComponentIdTurnsEachColonPairIntoAnUnderscore) {
@@ -104,9 +105,9 @@ TEST(ComponentExpressionsTest, JoinsKeepOrderAndDuplicates) {
   const auto services = [](std::vector<std::string_view> interfaces) {
     ComponentView component;
     component.interfaces = std::move(interfaces);
-    std::string out;
+    TextBuffer out;
     AppendServiceInterfaces(out, component);
-    return out;
+    return std::string(out.view());
   };
   EXPECT_EQ("", services({}));
   EXPECT_EQ("A", services({"A"}));
@@ -115,9 +116,9 @@ TEST(ComponentExpressionsTest, JoinsKeepOrderAndDuplicates) {
   const auto references = [](std::vector<ReferenceView> list) {
     ComponentView component;
     component.references = std::move(list);
-    std::string out;
+    TextBuffer out;
     AppendReferenceInterfaces(out, component);
-    return out;
+    return std::string(out.view());
   };
   EXPECT_EQ("", references({}));
   EXPECT_EQ("ns::I", references({Reference("x", "ns::I", "static")}));
