@@ -14,8 +14,8 @@ constexpr std::size_t kLongLine = 4096;
 }  // namespace
 
 FactorySourceWriter::FactorySourceWriter(const std::vector<std::string>& headers, Sink textSink,
-                                         std::size_t size, std::string buffer)
-    : sink(std::move(textSink)), pieceSize(size), text(std::move(buffer)) {
+                                         std::size_t size)
+    : sink(std::move(textSink)), pieceSize(size) {
   WritePrologue(headers);
 }
 
@@ -93,44 +93,10 @@ void FactorySourceWriter::Finish() {
 
 std::string FactorySourceWriter::TakeText() && { return std::move(text).Take(); }
 
-namespace {
-
-std::size_t CountPlaceholders(const std::string& name) {
-  std::size_t count = 0;
-  for (std::size_t at = name.find("{0}"); at != std::string::npos; at = name.find("{0}", at + 3)) {
-    ++count;
-  }
-  return count;
-}
-
-}  // namespace
-
-std::size_t EstimateSourceLength(const std::vector<std::string>& headers,
-                                 const std::vector<ComponentSpec>& components) {
-  std::size_t length = 512;
-  for (const std::string& header : headers) length += header.size() + 16;
-  for (const ComponentSpec& component : components) {
-    const std::size_t classLength = component.implementationClass.size();
-    length += 512 + 5 * classLength;
-    for (const std::string& name : component.service.interfaces) length += name.size() + 2;
-    for (const ReferenceSpec& reference : component.references) {
-      // A dynamic binder names the class three times, and the statement's
-      // fill puts it in for every "{0}" of the names too (the name stands
-      // three times, the interface twice counting the creation line).
-      const std::size_t classes =
-          3 + CountPlaceholders(reference.interfaceName) + 3 * CountPlaceholders(reference.name);
-      length += 128 + classes * classLength + 2 * reference.interfaceName.size() +
-                3 * reference.name.size();
-    }
-  }
-  return length;
-}
-
 FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerList,
-                                               std::vector<ComponentSpec> componentList,
-                                               std::string buffer)
+                                               std::vector<ComponentSpec> componentList)
     : headers(std::move(headerList)), components(std::move(componentList)) {
-  FactorySourceWriter writer(headers, nullptr, 0, std::move(buffer));
+  FactorySourceWriter writer(headers, nullptr, 0);
   ComponentView view;
   for (const ComponentSpec& component : components) {
     ViewOf(component, view);

@@ -23,10 +23,9 @@ class FactorySourceWriter {
   static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
   // Pieces end at a line end once they hold pieceSize bytes (a longer line
-  // stays whole). Without a sink the text is kept in buffer, which the
-  // caller may have sized.
+  // stays whole). Without a sink the text is kept whole.
   FactorySourceWriter(const std::vector<std::string>& headers, Sink sink,
-                      std::size_t pieceSize = kPieceSize, std::string buffer = {});
+                      std::size_t pieceSize = kPieceSize);
 
   void Add(const ComponentView& component);
   // Hands the rest of the text to the sink.
@@ -52,19 +51,12 @@ class FactorySourceWriter {
   TextBuffer binder;
 };
 
-// An upper bound of the whole text's length, to size its buffer once: never
-// less than what the generator writes for these records.
-std::size_t EstimateSourceLength(const std::vector<std::string>& headers,
-                                 const std::vector<ComponentSpec>& components);
-
 // Renders the whole generated source in its constructor: the prologue, then
 // a NewInstance_/DeleteInstance_ pair per component, in list order.
 class FactorySourceGenerator {
  public:
-  // Takes its own copies; callers done with their lists may move them in. The
-  // text goes into buffer, which a caller may have sized for it.
-  FactorySourceGenerator(std::vector<std::string> headers, std::vector<ComponentSpec> components,
-                         std::string buffer = {});
+  // Takes its own copies; callers done with their lists may move them in.
+  FactorySourceGenerator(std::vector<std::string> headers, std::vector<ComponentSpec> components);
 
   std::string GetSource() const;
   // The text itself, for a caller done with the generator; saves a copy of

@@ -110,8 +110,8 @@ ManifestRead ReadManifest(const std::string& path) {
   // every error, take the document path.
   manifest.quick = QuickCheck(manifest.content->text());
   if (manifest.quick) return manifest;
-  const Json::Value document = ParseManifestText(manifest.content->text());
+  manifest.document = std::make_unique<Json::Value>(ParseManifestText(manifest.content->text()));
   manifest.content.reset();
-  manifest.components = ParseManifestDocument(document);
+  manifest.components = ParseManifestDocument(*manifest.document);
   return manifest;
 }

@@ -34,8 +34,12 @@ struct ManifestRead {
   // Plainly valid: its records are still to be built, one at a time, by
   // QuickRead.
   std::optional<QuickManifest> quick;
-  // Otherwise the records the document path read.
+  // Otherwise the records the document path read, and the document they
+  // were read from. It is kept until the holder is done: freed early, its
+  // many small blocks make the allocator merge them all at the next large
+  // request, the output's buffer, a cost that grows with the manifest.
   std::vector<ComponentSpec> components;
+  std::unique_ptr<Json::Value> document;
 };
 
 // Opens and loads the manifest at the path, and checks it whole: a plainly

@@ -1,15 +1,38 @@
 #include "ferrox/manifest/ManifestMember.hpp"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "ferrox/records/ManifestVocabulary.hpp"
 
+Members::Members(const Json::Value& object) : value(object) {
+  if (!value.isObject() || value.size() > kMaxIndexed) return;
+  for (auto member = value.begin(); member != value.end(); ++member) {
+    const char* end = nullptr;
+    const char* name = member.memberName(&end);
+    entries[count++] = {name, static_cast<std::size_t>(end - name), &*member};
+  }
+  indexed = true;
+}
+
+const Json::Value* Members::Find(const char* name) const {
+  const std::size_t length = std::strlen(name);
+  // As the const subscript finds it: null for a null value, JsonCpp's error
+  // for any other that is not an object.
+  if (!indexed) return value.find(name, name + length);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (entries[i].length == length && std::memcmp(entries[i].name, name, length) == 0) {
+      return entries[i].value;
+    }
+  }
+  return nullptr;
+}
+
 namespace {
 
-const Json::Value& LookUp(const Json::Value& parent, const char* name) {
-  // The const subscript yields the shared null value for an absent member and
-  // raises the library's own error when the parent is neither object nor null.
-  return parent[name];
+const Json::Value& LookUp(const Members& parent, const char* name) {
+  const Json::Value* found = parent.Find(name);
+  return found != nullptr ? *found : Json::Value::nullSingleton();
 }
 
 bool IsNonEmptyString(const Json::Value& text) {
@@ -20,7 +43,7 @@ bool IsNonEmptyString(const Json::Value& text) {
 
 }  // namespace
 
-ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
+ManifestMember::ManifestMember(const Members& parent, const char* memberName,
                                Json::ValueType expected)
     : name(memberName), value(&LookUp(parent, memberName)) {
   if (value->isNull()) {
@@ -29,7 +52,7 @@ ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName
   CheckType(expected);
 }
 
-ManifestMember::ManifestMember(const Json::Value& parent, const char* memberName,
+ManifestMember::ManifestMember(const Members& parent, const char* memberName,
                                const char* const* choices, std::size_t count)
     : name(memberName), value(&LookUp(parent, memberName)) {
   if (value->isNull()) {

@@ -9,15 +9,16 @@ namespace {
 
 using namespace manifest;
 
-std::string ReadString(const Json::Value& parent, const char* name) {
+std::string ReadString(const Members& parent, const char* name) {
   return ManifestMember(parent, name, Json::stringValue).AsString();
 }
 
-ServiceSpec ParseService(const Json::Value& component) {
+ServiceSpec ParseService(const Members& component) {
   const ManifestMember service(component, kService, Json::objectValue);
+  const Members members(service.Value());
   ServiceSpec record;
-  record.scope = ManifestMember(service.Value(), kScope, kScopes).AsString();
-  const ManifestMember interfaces(service.Value(), kInterfaces, Json::arrayValue);
+  record.scope = ManifestMember(members, kScope, kScopes).AsString();
+  const ManifestMember interfaces(members, kInterfaces, Json::arrayValue);
   record.interfaces.reserve(interfaces.Value().size());
   for (const Json::Value& element : interfaces.Value()) {
     const char* begin = nullptr;
@@ -30,27 +31,29 @@ ServiceSpec ParseService(const Json::Value& component) {
   return record;
 }
 
-ReferenceSpec ParseReference(const Json::Value& element) {
+ReferenceSpec ParseReference(const Json::Value& reference) {
+  const Members element(reference);
   ReferenceSpec record;
   record.name = ReadString(element, kName);
   record.interfaceName = ReadString(element, kInterface);
   record.cardinality = ManifestMember(element, kCardinality, kCardinalities).AsString();
   record.policy = ManifestMember(element, kPolicy, kPolicies).AsString();
   record.policyOption = ManifestMember(element, kPolicyOption, kPolicyOptions).AsString();
-  if (element.isMember(kTarget)) record.target = ReadString(element, kTarget);
+  if (element.Find(kTarget) != nullptr) record.target = ReadString(element, kTarget);
   return record;
 }
 
-ComponentSpec ParseComponent(const Json::Value& element) {
+ComponentSpec ParseComponent(const Json::Value& component) {
+  const Members element(component);
   ComponentSpec record;
   record.implementationClass = ReadString(element, kImplementationClass);
   record.injectReferences = true;
-  if (element.isMember(kInjectReferences)) {
+  if (element.Find(kInjectReferences) != nullptr) {
     record.injectReferences =
         ManifestMember(element, kInjectReferences, Json::booleanValue).Value().asBool();
   }
-  if (element.isMember(kService)) record.service = ParseService(element);
-  if (element.isMember(kReferences)) {
+  if (element.Find(kService) != nullptr) record.service = ParseService(element);
+  if (element.Find(kReferences) != nullptr) {
     const ManifestMember references(element, kReferences, Json::arrayValue);
     record.references.reserve(references.Value().size());
     for (const Json::Value& reference : references.Value()) {

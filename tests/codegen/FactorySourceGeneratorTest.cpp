@@ -172,39 +172,6 @@ TEST(FactorySourceGeneratorTest, ComponentsRenderIndependentlyInListOrder) {
                                          "NewInstance_Second()"));
 }
 
-// The estimate sizes the document path's buffer once, so it must hold
-// whatever the records make of it.
-TEST(FactorySourceGeneratorTest, EstimateIsNoLessThanTheText) {
-  std::string placeholders;
-  for (int i = 0; i < 100; ++i) placeholders += "{0}";
-  const std::string longClass(1000, 'C');
-  const struct {
-    const char* title;
-    std::vector<ComponentSpec> components;
-    std::vector<std::string> headers;
-  } cases[] = {
-      {"nothing", {}, {}},
-      {"the worked example's kind",
-       {Component("a::B", {"I", "J"}, {Reference("r", "R", "static")})},
-       {"a.hpp", "b/c.hpp"}},
-      {"placeholders in a dynamic reference's name",
-       {Component(longClass, {}, {Reference(placeholders, "I", "dynamic")})},
-       {}},
-      {"placeholders in a static reference's interface",
-       {Component(longClass, {}, {Reference("r", placeholders, "static")})},
-       {}},
-      {"placeholders in the class and the names",
-       {Component(placeholders, {placeholders},
-                  {Reference(placeholders, placeholders, "dynamic")})},
-       {placeholders}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.title);
-    EXPECT_GE(EstimateSourceLength(c.headers, c.components),
-              Render(c.components, c.headers).size());
-  }
-}
-
 TEST(FactorySourceGeneratorTest, GetSourceCanBeCalledAgain) {
   const FactorySourceGenerator generator({"a.h"}, {Component("A")});
   const std::string first = generator.GetSource();

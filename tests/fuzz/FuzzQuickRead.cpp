@@ -11,7 +11,10 @@
 
 #include "FuzzCheck.hpp"
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
+#include "ferrox/codegen/FixedTexts.hpp"
+#include "ferrox/codegen/Placeholder.hpp"
 #include "ferrox/manifest/QuickReader.hpp"
+#include "ferrox/records/ManifestVocabulary.hpp"
 #include "support/DocumentPath.hpp"
 #include "support/Records.hpp"
 
@@ -54,5 +57,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writer.Finish();
   const std::string whole = FactorySourceGenerator(headers, document.components).GetSource();
   Require(streamed == whole, "the paths' bytes differ", text);
+
+  // Each binder statement as the whole statement, its binder's own "{0}"
+  // kept, filled once with the class: the names' placeholders are filled
+  // one by one, and must come out the same.
+  std::size_t from = 0;
+  for (const ComponentSpec& component : *quick) {
+    for (const ReferenceSpec& reference : component.references) {
+      const bool isStatic =
+          manifest::MatchesIgnoringCase(reference.policy, manifest::kStaticPolicy);
+      std::string binder;
+      AppendFilled(binder, isStatic ? fixed_text::kStaticBinder : fixed_text::kDynamicBinder,
+                   {"{0}", reference.interfaceName, reference.name});
+      std::string statement;
+      AppendFilled(statement, fixed_text::kBinderStatement, {binder});
+      ReplacePlaceholder(statement, 0, component.implementationClass);
+      from = whole.find(statement + "\n", from);
+      Require(from != std::string::npos, "a binder statement differs from the whole fill",
+              statement + "\n" + text);
+    }
+  }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
 #include "ferrox/manifest/ManifestMember.hpp"
 #include "support/ExpectThrowMessage.hpp"
@@ -80,6 +81,31 @@ TEST(ManifestMemberTest, NonObjectParentRaisesTheLibraryError) {
     ASSERT_FALSE(libraryMessage.empty()) << parent;
     EXPECT_THROW_MSG(ManifestMember(parentValue, "scr", Json::objectValue), Json::LogicError,
                      libraryMessage);
+  }
+}
+
+// Members answers each name as JsonCpp's const subscript does, the same
+// value or none, for objects it walks and for those it leaves to JsonCpp.
+TEST(ManifestMemberTest, MembersFindWhatTheSubscriptFinds) {
+  std::string many = "{";
+  for (int i = 0; i < 20; ++i) many += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+  many += "\"name\": \"x\"}";
+  const char* names[] = {"name", "nam", "names", "", "k3", "k19", "target"};
+  for (const std::string& text :
+       {std::string("{\"name\": \"x\", \"target\": null}"), std::string("{}"),
+        std::string("{\"na\\u0000me\": 1, \"nam\": 2}"), std::string("null"), many}) {
+    const Json::Value value = ParseJson(text);
+    const Members members(value);
+    for (const char* name : names) {
+      const Json::Value* found = members.Find(name);
+      const Json::Value& subscript = value[name];
+      if (found == nullptr) {
+        EXPECT_TRUE(subscript.isNull()) << text << " " << name;
+        EXPECT_FALSE(value.isMember(name)) << text << " " << name;
+      } else {
+        EXPECT_EQ(&subscript, found) << text << " " << name;
+      }
+    }
   }
 }
 
