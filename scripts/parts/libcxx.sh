@@ -2,10 +2,13 @@
 # Builds the project with clang and LLVM's libc++ (the standard library of
 # macOS builds), against JsonCpp and GoogleTest built the same way, and runs
 # its tests, so missing includes and libstdc++-only behaviour show up here.
+# The manifest scans are the plain ones, as on processors without SSE2
+# (Apple's arm64 among them), so the whole suite runs on that fallback too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/helpers.sh
 bash scripts/install-packages.sh clang libc++-14-dev libc++abi-14-dev googletest dpkg-dev
 toolchain=$PWD/cmake/toolchains/clang-libcxx.cmake
 deps=$(bash scripts/build-deps.sh libcxx --googletest -DCMAKE_TOOLCHAIN_FILE="$toolchain")
-run_suite build/libcxx -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$deps"
+run_suite build/libcxx -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$deps" \
+  -DFERROX_WIDE_SCAN=OFF

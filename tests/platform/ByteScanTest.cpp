@@ -25,6 +25,17 @@ std::vector<Scan> Scans() {
   return scans;
 }
 
+// The build's choice is the one it was told to make.
+TEST(ByteScanTest, TheBuildScansAsConfigured) {
+#ifdef FERROX_PLAIN_SCAN
+  EXPECT_EQ(&byte_scan::plain::SkipWhitespace, &byte_scan::SkipWhitespace);
+  EXPECT_EQ(&byte_scan::plain::FindStringStop, &byte_scan::FindStringStop);
+#elif defined(__SSE2__)
+  EXPECT_NE(&byte_scan::plain::SkipWhitespace, &byte_scan::SkipWhitespace);
+  EXPECT_NE(&byte_scan::plain::FindStringStop, &byte_scan::FindStringStop);
+#endif
+}
+
 // A buffer of exactly the text's bytes, so reading past its end is a fault
 // the sanitizers see.
 std::size_t Offset(const std::string& text, const char* (*scan)(const char*, const char*)) {
