@@ -57,9 +57,11 @@ void FactorySourceWriter::WriteBinders(const ComponentView& component) {
   using namespace fixed_text;
   WriteLine(kBinderVector, {component.implementationClass});
   for (const ReferenceView& reference : component.references) {
-    binder.clear();
-    AppendBinderExpression(binder, reference, component.implementationClass);
-    WriteLine(kBinderStatement, {binder.view()});
+    // The binder is written straight into the statement's one slot.
+    AppendFilledBy(text, kBinderStatement, [&](TextBuffer& out, std::uint64_t) {
+      AppendBinderExpression(out, reference, component.implementationClass);
+    });
+    EndLine();
   }
 }
 

@@ -48,7 +48,6 @@ class FactorySourceWriter {
   TextBuffer id;
   TextBuffer services;
   TextBuffer referenceInterfaces;
-  TextBuffer binder;
 };
 
 // Renders the whole generated source in its constructor: the prologue, then

@@ -86,6 +86,17 @@ void ReplacePlaceholder(std::string& text, std::uint64_t index, std::string_view
 // The template with its "{0}" filled.
 std::string FillTemplate(std::string templateText, std::string value);
 
+// Appends the template to out, each "{i}" filled by fill(out, i), which
+// appends that slot's value: for a value composed as it is written.
+template <typename Text, typename Fill>
+void AppendFilledBy(Text& out, const Template& pieces, Fill fill) {
+  for (std::size_t i = 0; i < pieces.count; ++i) {
+    out.append(pieces.literals[i]);
+    fill(out, pieces.slots[i]);
+  }
+  out.append(pieces.literals[pieces.count]);
+}
+
 // Appends the template to out with each "{i}" filled by the i-th value.
 // Only the template is scanned, never a value, so with one value this
 // appends FillTemplate(templateText, value). The templates are ferrox's
@@ -94,13 +105,11 @@ std::string FillTemplate(std::string templateText, std::string value);
 template <typename Text>  // std::string or the like: append(string_view)
 void AppendFilled(Text& out, const Template& pieces,
                   std::initializer_list<std::string_view> values) {
-  for (std::size_t i = 0; i < pieces.count; ++i) {
-    if (pieces.slots[i] >= values.size()) {
-      throw std::logic_error("a template of ferrox's has no value for {" +
-                             std::to_string(pieces.slots[i]) + "}");
+  AppendFilledBy(out, pieces, [values](Text& text, std::uint64_t slot) {
+    if (slot >= values.size()) {
+      throw std::logic_error("a template of ferrox's has no value for {" + std::to_string(slot) +
+                             "}");
     }
-    out.append(pieces.literals[i]);
-    out.append(values.begin()[pieces.slots[i]]);
-  }
-  out.append(pieces.literals[pieces.count]);
+    text.append(values.begin()[slot]);
+  });
 }
