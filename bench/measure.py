@@ -1,7 +1,14 @@
 #!/usr/bin/env python3
 """Times ferrox and its floors side by side, interleaved, with transparent huge
-pages turned off and on, and prints medians, peak resident memory and the
-ratios against their targets."""
+pages turned off and on, and prints medians, peak resident memory, the
+ratios against their targets and instruction counts.
+
+measure.py BINDIR WORKDIR [FERROX] [--earlier EARLIER_FERROX]
+
+FERROX defaults to BINDIR's; an earlier ferrox (the last release, say) is
+measured in the same run, interleaved with the rest, against the same
+floors."""
+import argparse
 import ctypes
 import os
 import re
@@ -11,10 +18,16 @@ import subprocess
 import sys
 import time
 
-bindir, workdir = sys.argv[1:3]
-# A third argument measures another ferrox (an earlier build, say) against
-# the same floors.
-ferrox = sys.argv[3] if len(sys.argv) > 3 else os.path.join(bindir, "ferrox", "driver", "ferrox")
+parser = argparse.ArgumentParser()
+parser.add_argument("bindir")
+parser.add_argument("workdir")
+parser.add_argument("ferrox", nargs="?")
+parser.add_argument("--earlier")
+arguments = parser.parse_args()
+bindir, workdir = arguments.bindir, arguments.workdir
+ferroxes = {"ferrox": arguments.ferrox or os.path.join(bindir, "ferrox", "driver", "ferrox")}
+if arguments.earlier:
+    ferroxes["earlier"] = arguments.earlier
 document_only = os.path.join(bindir, "bench", "document_path_only")
 parse_floor = os.path.join(bindir, "bench", "parse_floor")
 startup_floor = os.path.join(bindir, "bench", "startup_floor")
@@ -46,49 +59,12 @@ def run(argv):
     return wall, usage.ru_maxrss
 
 
-def generator_argv(program, manifest):
+def generator_argv(program, manifest, name="ferrox"):
     return [program, "--manifest", os.path.join(workdir, manifest + ".json"),
-            "--out-file", os.path.join(workdir, "gen-%s.cpp" % manifest), "--include-headers",
-            "a.hpp"]
+            "--out-file", os.path.join(workdir, "gen-%s-%s.cpp" % (name, manifest)),
+            "--include-headers", "a.hpp"]
 
 
-def ferrox_argv(n):
-    return generator_argv(ferrox, "m%d" % n)
-
-
-run(ferrox_argv(100000))
-output_size = os.path.getsize(os.path.join(workdir, "gen-m100000.cpp"))
-
-# (program, manifest): argv, rounds. "m100000-comment" differs from
-# "m100000" by one comment before its end, so ferrox falls back after a
-# full quick scan; document_path_only reads every manifest as before.
-programs = {
-    ("ferrox", "m1"): (ferrox_argv(1), 300),
-    ("start-up floor", "m1"): ([startup_floor], 300),
-    ("ferrox", "m10000"): (ferrox_argv(10000), 15),
-    ("ferrox", "m100000"): (ferrox_argv(100000), 9),
-    ("parse floor", "m100000"): ([parse_floor, os.path.join(workdir, "m100000.json")], 9),
-    ("copy floor", "m100000"): ([copy_floor, os.path.join(workdir, "m100000.json"),
-                                 os.path.join(workdir, "copy-m100000.cpp"), str(output_size)], 9),
-    ("document path", "m100000"): (generator_argv(document_only, "m100000"), 9),
-    ("ferrox", "m100000-comment"): (generator_argv(ferrox, "m100000-comment"), 15),
-    ("document path", "m100000-comment"): (generator_argv(document_only, "m100000-comment"), 15),
-}
-MODES = ("no huge pages", "huge pages")
-samples = {(mode,) + key: [] for mode in MODES for key in programs}
-for argv, _ in programs.values():  # warm the page cache
-    run(argv)
-for r in range(max(rounds for _, rounds in programs.values())):
-    for mode in MODES:
-        huge_pages(mode == "huge pages")
-        for key, (argv, rounds) in programs.items():
-            if r < rounds:
-                samples[(mode,) + key].append(run(argv))
-huge_pages(True)
-
-median = {key: statistics.median(w for w, _ in s) for key, s in samples.items()}
-fastest = {key: min(w for w, _ in s) for key, s in samples.items()}
-peak = {key: max(m for _, m in s) for key, s in samples.items()}
 def processor():
     try:
         with open("/proc/cpuinfo") as info:
@@ -100,8 +76,52 @@ def processor():
     return "unknown"
 
 
+run(generator_argv(ferroxes["ferrox"], "m100000"))
+output = os.path.join(workdir, "gen-ferrox-m100000.cpp")
+output_size = os.path.getsize(output)
+
+# (program, manifest): argv, rounds. "m100000-comment" differs from
+# "m100000" by one comment before its end, so ferrox falls back after a
+# full quick scan; document_path_only reads every manifest as before.
+programs = {}
+for name, program in ferroxes.items():
+    programs[(name, "m1")] = (generator_argv(program, "m1", name), 300)
+    programs[(name, "m10000")] = (generator_argv(program, "m10000", name), 15)
+    programs[(name, "m100000")] = (generator_argv(program, "m100000", name), 9)
+    programs[(name, "m100000-comment")] = (generator_argv(program, "m100000-comment", name), 15)
+programs.update({
+    ("start-up floor", "m1"): ([startup_floor], 300),
+    ("parse floor", "m100000"): ([parse_floor, os.path.join(workdir, "m100000.json")], 9),
+    ("copy floor", "m100000"): ([copy_floor, os.path.join(workdir, "m100000.json"),
+                                 os.path.join(workdir, "copy-m100000.cpp"), str(output_size)], 9),
+    ("document path", "m100000"): (generator_argv(document_only, "m100000", "document"), 9),
+    ("document path", "m100000-comment"):
+        (generator_argv(document_only, "m100000-comment", "document"), 15),
+})
+MODES = ("no huge pages", "huge pages")
+samples = {(mode,) + key: [] for mode in MODES for key in programs}
+for argv, _ in programs.values():  # warm the page cache
+    run(argv)
+for name in ferroxes:
+    with open(output, "rb") as a, open(os.path.join(workdir, "gen-%s-m100000.cpp" % name),
+                                       "rb") as b:
+        if a.read() != b.read():
+            sys.exit("%s writes other bytes than ferrox" % name)
+for r in range(max(rounds for _, rounds in programs.values())):
+    for mode in MODES:
+        huge_pages(mode == "huge pages")
+        for key, (argv, rounds) in programs.items():
+            if r < rounds:
+                samples[(mode,) + key].append(run(argv))
+huge_pages(True)
+
+median = {key: statistics.median(w for w, _ in s) for key, s in samples.items()}
+fastest = {key: min(w for w, _ in s) for key, s in samples.items()}
+peak = {key: max(m for _, m in s) for key, s in samples.items()}
 print("processor: %s, %d cores" % (processor(), os.cpu_count()))
-print("ferrox measured: %s; output of 100000 components: %.1f MiB" % (ferrox, output_size / 2**20))
+for name, program in ferroxes.items():
+    print("%s measured: %s" % (name, program))
+print("output of 100000 components: %.1f MiB" % (output_size / 2**20))
 print("%-14s %-14s %-16s %5s %11s %11s %9s" % ("pages", "program", "manifest", "runs",
                                                 "median ms", "fastest ms", "peak MiB"))
 for key in samples:
@@ -109,49 +129,41 @@ for key in samples:
                                                         median[key] * 1000, fastest[key] * 1000,
                                                         peak[key] / 1024))
 
-
-def ratio(measure, a, b):
-    return measure[a] / measure[b]
-
-
-F, P, D, C, S = "ferrox", "parse floor", "document path", "copy floor", "start-up floor"
+P, D, C, S = "parse floor", "document path", "copy floor", "start-up floor"
 N, H = MODES
+
+
 # Targets: the quick path within twice the copy floor and a tenth of the
-# parse floor; memory no more than the earlier ferrox's here (0.184 of the
-# parse floor's); a manifest that falls back after a full quick scan within
-# 1.3 parse floors; one component no dearer to start than before.
-ratios = [
-    ("wall, ferrox / parse floor, N=100000", N, (F, "m100000"), (P, "m100000"), 0.10),
-    ("wall, ferrox / parse floor, N=100000", H, (F, "m100000"), (P, "m100000"), 0.10),
-    ("wall, ferrox / copy floor, N=100000", N, (F, "m100000"), (C, "m100000"), 2.0),
-    ("wall, ferrox / copy floor, N=100000", H, (F, "m100000"), (C, "m100000"), 2.0),
-    ("peak memory, ferrox / parse floor, N=100000", N, (F, "m100000"), (P, "m100000"), 0.19),
-    ("peak memory, ferrox / parse floor, N=100000", H, (F, "m100000"), (P, "m100000"), 0.19),
-    ("wall, commented: ferrox / parse floor", N, (F, "m100000-comment"), (P, "m100000"), 1.30),
-    ("wall, commented: ferrox / parse floor", H, (F, "m100000-comment"), (P, "m100000"), 1.30),
-    ("wall, fallback: ferrox / document path", N, (F, "m100000-comment"),
-     (D, "m100000-comment"), 1.10),
-    ("wall, fallback: ferrox / document path", H, (F, "m100000-comment"),
-     (D, "m100000-comment"), 1.10),
-    ("wall, ferrox / start-up floor, N=1", N, (F, "m1"), (S, "m1"), 1.06),
-    ("wall, ferrox / start-up floor, N=1", H, (F, "m1"), (S, "m1"), 1.06),
-    ("wall, ferrox N=100000 / N=10000", N, (F, "m100000"), (F, "m10000"), 10.5),
-    ("wall, ferrox N=100000 / N=10000", H, (F, "m100000"), (F, "m10000"), 10.5),
-    ("wall, document path / parse floor, N=100000", N, (D, "m100000"), (P, "m100000"), None),
-    ("wall, document path / parse floor, N=100000", H, (D, "m100000"), (P, "m100000"), None),
-]
+# parse floor; memory no more than ferrox 1.0.0's here (0.184 of the parse
+# floor's); a manifest that falls back after a full quick scan within 1.3
+# parse floors; one component no dearer to start than before.
+def ratios(F):
+    return [
+        ("wall, %s / parse floor, N=100000" % F, (F, "m100000"), (P, "m100000"), 0.10),
+        ("wall, %s / copy floor, N=100000" % F, (F, "m100000"), (C, "m100000"), 2.0),
+        ("peak memory, %s / parse floor, N=100000" % F, (F, "m100000"), (P, "m100000"), 0.19),
+        ("wall, commented: %s / parse floor" % F, (F, "m100000-comment"), (P, "m100000"), 1.30),
+        ("wall, fallback: %s / document path" % F, (F, "m100000-comment"),
+         (D, "m100000-comment"), 1.10),
+        ("wall, %s / start-up floor, N=1" % F, (F, "m1"), (S, "m1"), 1.06),
+        ("wall, %s N=100000 / N=10000" % F, (F, "m100000"), (F, "m10000"), 10.5),
+    ]
 
 
 def report(title, measures):
     print()
     print("%-46s %-14s %8s %8s" % (title, "pages", "value", "target"))
-    for name, mode, a, b, target in ratios:
-        measure = peak if name.startswith("peak") else measures
-        value = ratio(measure, (mode,) + a, (mode,) + b)
-        verdict = "" if target is None else ("met" if value <= target else "MISSED")
-        print("%-46s %-14s %8.3f %8s  %s" % (name, mode, value,
-                                              "" if target is None else "<= %.2f" % target,
-                                              verdict))
+    rows = [row for name in ferroxes for row in ratios(name)]
+    rows.append(("wall, document path / parse floor, N=100000", (D, "m100000"), (P, "m100000"),
+                 None))
+    for name, a, b, target in rows:
+        for mode in MODES:
+            measure = peak if name.startswith("peak") else measures
+            value = measure[(mode,) + a] / measure[(mode,) + b]
+            verdict = "" if target is None else ("met" if value <= target else "MISSED")
+            print("%-46s %-14s %8.3f %8s  %s" % (name, mode, value,
+                                                  "" if target is None else "<= %.2f" % target,
+                                                  verdict))
 
 
 report("ratio of medians", median)
@@ -172,22 +184,19 @@ if shutil.which("valgrind"):
     # Counted once each: the same binary and input give the same count.
     print()
     counts = {
-        "ferrox, N=100000": instructions(ferrox_argv(100000)),
-        "ferrox, N=10000": instructions(ferrox_argv(10000)),
-        "ferrox, N=1": instructions(ferrox_argv(1)),
         "start-up floor": instructions([startup_floor]),
         "parse floor, N=10000": instructions([parse_floor, os.path.join(workdir, "m10000.json")]),
-        "ferrox, commented, N=10000": instructions(generator_argv(ferrox, "m10000-comment")),
-        "document path, commented, N=10000":
-            instructions(generator_argv(document_only, "m10000-comment")),
     }
+    for name, program in ferroxes.items():
+        for manifest in ("m100000", "m10000", "m1", "m10000-comment"):
+            counts["%s, %s" % (name, manifest)] = instructions(
+                generator_argv(program, manifest, name))
     for name, count in counts.items():
-        print("%-50s %14d" % ("instructions, " + name, count))
-    for name, a, b in [
-            ("ferrox / parse floor, N=10000", "ferrox, N=10000", "parse floor, N=10000"),
-            ("ferrox / start-up floor, N=1", "ferrox, N=1", "start-up floor"),
-            ("commented: ferrox / parse floor, N=10000", "ferrox, commented, N=10000",
-             "parse floor, N=10000"),
-            ("fallback: ferrox / document path, N=10000", "ferrox, commented, N=10000",
-             "document path, commented, N=10000")]:
-        print("%-50s %14.3f" % ("instructions, " + name, counts[a] / counts[b]))
+        print("%-54s %14d" % ("instructions, " + name, count))
+    for name in ferroxes:
+        for title, a, b in [
+                ("%s / parse floor, N=10000" % name, "%s, m10000" % name, "parse floor, N=10000"),
+                ("%s / start-up floor, N=1" % name, "%s, m1" % name, "start-up floor"),
+                ("commented: %s / parse floor, N=10000" % name, "%s, m10000-comment" % name,
+                 "parse floor, N=10000")]:
+            print("%-54s %14.3f" % ("instructions, " + title, counts[a] / counts[b]))

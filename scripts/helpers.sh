@@ -68,7 +68,7 @@ mingw_posix_bin() {
   for tool in gcc g++ c++ cpp gcc-ar gcc-nm gcc-ranlib; do
     ln -sf "/usr/bin/x86_64-w64-mingw32-$tool-posix" "$folder/x86_64-w64-mingw32-$tool"
   done
-  "$folder/x86_64-w64-mingw32-g++" -v 2>&1 | grep -q '^Thread model: posix$' ||
+  "$folder/x86_64-w64-mingw32-g++" -v 2>&1 | grep '^Thread model: posix$' > /dev/null ||
     fail "x86_64-w64-mingw32-g++-posix is not there or not the posix compiler"
 }
 

@@ -51,8 +51,8 @@ void AppendBinderExpression(TextBuffer& out, const ReferenceView& reference,
   std::string interfaceFilled, nameFilled;
   const bool isStatic = manifest::MatchesIgnoringCase(reference.policy, manifest::kStaticPolicy);
   AppendFilled(out, isStatic ? kStaticBinder : kDynamicBinder,
-               {implementationClass, WithClass(reference.interfaceName, implementationClass,
-                                               interfaceFilled),
+               {implementationClass,
+                WithClass(reference.interfaceName, implementationClass, interfaceFilled),
                 WithClass(reference.name, implementationClass, nameFilled)});
 }
 

@@ -46,9 +46,8 @@ void FactorySourceWriter::WriteCreationFunction(const ComponentView& component) 
     WriteBinders(component);
     referenceInterfaces.clear();
     AppendReferenceInterfaces(referenceInterfaces, component);
-    WriteLine(kCreationLineWithBinders,
-              {component.implementationClass, services.view(), injectFlag,
-               referenceInterfaces.view()});
+    WriteLine(kCreationLineWithBinders, {component.implementationClass, services.view(), injectFlag,
+                                         referenceInterfaces.view()});
   }
   WriteLine(kFactoryEnd, {});
 }

@@ -21,7 +21,8 @@ void RunGenerator(const std::vector<std::string>& args) {
   OutputFile output(outputPath);
   FactorySourceWriter writer(headers, [&output](std::string_view piece) { output.Write(piece); });
   if (manifest.quick) {
-    QuickRead(*manifest.quick, [&writer](const ComponentView& component) { writer.Add(component); });
+    QuickRead(*manifest.quick,
+              [&writer](const ComponentView& component) { writer.Add(component); });
   } else {
     ComponentView view;
     for (const ComponentSpec& component : manifest.components) {

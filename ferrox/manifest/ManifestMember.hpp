@@ -44,8 +44,7 @@ class ManifestMember {
   ManifestMember(const Members& parent, const char* name, Json::ValueType expected);
 
   template <std::size_t N>
-  ManifestMember(const Members& parent, const char* name,
-                 const std::array<const char*, N>& choices)
+  ManifestMember(const Members& parent, const char* name, const std::array<const char*, N>& choices)
       : ManifestMember(parent, name, choices.data(), N) {}
 
   // May point at its own default value.

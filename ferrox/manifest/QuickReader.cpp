@@ -308,7 +308,9 @@ class QuickReader {
       return Value(5);
     });
     if (!read || name.empty() || interfaceName.empty()) return false;
-    if (record != nullptr) *record = {name, interfaceName, cardinality, policy, policyOption, target};
+    if (record != nullptr) {
+      *record = {name, interfaceName, cardinality, policy, policyOption, target};
+    }
     return true;
   }
 
@@ -347,6 +349,7 @@ std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text) {
   if (!manifest) return std::nullopt;
   std::vector<ComponentSpec> components;
   components.reserve(manifest->componentCount);
-  QuickRead(*manifest, [&](const ComponentView& component) { components.push_back(CopyOf(component)); });
+  QuickRead(*manifest,
+            [&](const ComponentView& component) { components.push_back(CopyOf(component)); });
   return components;
 }

@@ -15,8 +15,8 @@ namespace byte_scan {
 
 // Space, tab, line feed or carriage return: one test of a bit in a word.
 constexpr bool IsWhitespace(char c) {
-  constexpr unsigned long long kWhitespace = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') |
-                                             (1ull << '\r');
+  constexpr unsigned long long kWhitespace =
+      (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
   const auto byte = static_cast<unsigned char>(c);
   return byte <= ' ' && ((kWhitespace >> byte) & 1) != 0;
 }
@@ -46,18 +46,19 @@ namespace wide {
 
 constexpr long kWidth = 16;
 
-inline const char* FirstSet(const char* p, int mask) { return p + __builtin_ctz(static_cast<unsigned>(mask)); }
+inline const char* FirstSet(const char* p, int mask) {
+  return p + __builtin_ctz(static_cast<unsigned>(mask));
+}
 
 inline const char* SkipWhitespace(const char* p, const char* end) {
   // Most runs are a single space or none: those never load a block.
   if (p == end || !IsWhitespace(*p)) return p;
   for (; end - p >= kWidth; p += kWidth) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i space = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
-        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))));
+    const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                                                    _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                                    _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))));
     const int other = ~_mm_movemask_epi8(space) & 0xFFFF;
     if (other != 0) return FirstSet(p, other);
   }

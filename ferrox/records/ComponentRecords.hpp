@@ -69,11 +69,10 @@ inline ComponentSpec CopyOf(const ComponentView& view) {
   component.service.scope = view.scope;
   component.service.interfaces.assign(view.interfaces.begin(), view.interfaces.end());
   for (const ReferenceView& reference : view.references) {
-    component.references.push_back({std::string(reference.name),
-                                    std::string(reference.interfaceName),
-                                    std::string(reference.cardinality), std::string(reference.policy),
-                                    std::string(reference.policyOption),
-                                    std::string(reference.target)});
+    component.references.push_back(
+        {std::string(reference.name), std::string(reference.interfaceName),
+         std::string(reference.cardinality), std::string(reference.policy),
+         std::string(reference.policyOption), std::string(reference.target)});
   }
   return component;
 }

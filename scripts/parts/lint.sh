@@ -10,13 +10,19 @@ bash scripts/install-packages.sh shellcheck clang-format git >&2
 mapfile -t shell < <(git ls-files -co --exclude-standard | while read -r file; do
   case $file in
     *.sh) echo "$file" ;;
-    *) if [ -f "$file" ] && head -n1 "$file" | grep -qE '^#!(/usr/bin/env (ba)?sh|/bin/(ba)?sh)$'; then
+    *) if [ -f "$file" ] && head -n1 "$file" | grep -E '^#!(/usr/bin/env (ba)?sh|/bin/(ba)?sh)$' > /dev/null; then
          echo "$file"
        fi ;;
   esac
 done)
 shellcheck -x "${shell[@]}" || fail "shellcheck found the above in ${#shell[@]} scripts"
 echo "shellcheck: ${#shell[@]} scripts clean"
+# Under pipefail, "producer | grep -q" fails at random: grep leaves at the
+# first match and the producer's next write dies of SIGPIPE.
+if grep -nE '(^|[^|])\|[[:space:]]*grep[[:space:]]+-[a-zA-Z]*q' "${shell[@]}" |
+  grep -vE '^[^:]+:[0-9]+:[[:space:]]*#'; then
+  fail "a pipe into grep -q above: send grep's output to /dev/null instead"
+fi
 # Golden files are ferrox's output, byte for byte, not sources to format.
 mapfile -t sources < <(git ls-files -co --exclude-standard '*.cpp' '*.hpp' '*.h' | grep -v '/golden/')
 clang-format --dry-run --Werror "${sources[@]}" || fail "the C++ above is not in .clang-format's format"

@@ -85,7 +85,7 @@ bin=$(cd "$a/consumer" && bazel --output_user_root="$work/root-a" info "${flags[
 cmp "$work/alpha.cpp" "$bin/alpha/alpha_factories.cpp" ||
   fail "Bazel's generated source differs from the CMake-built ferrox's"
 expect_modules_load "$bin/host" "$bin/alpha" "$bin/beta"
-nm -D --defined-only "$bin/external/ferrox/libquillet.so" | grep -q " _ZTIN7tavorin10logservice10LogServiceE$" ||
+nm -D --defined-only "$bin/external/ferrox/libquillet.so" | grep " _ZTIN7tavorin10logservice10LogServiceE$" > /dev/null ||
   fail "libquillet.so does not export LogService's type information"
 
 # edit | what must run. A nothing-changed build runs nothing.
@@ -98,7 +98,7 @@ nothing to do||
 beta gains an interface|sed -i 's/"beta::IShout"/&, "beta::IWhisper"/' "$a/consumer/beta/module.manifest.json"|Compiling beta/beta_factories.cpp;Generating component factories of //beta:beta_factories;Linking beta/beta.so
 alpha's manifest reformatted|sed -i 's/^ *//' "$a/consumer/alpha/module.manifest.json"|Generating component factories of //alpha:alpha_factories
 EOF
-"$bin/host" "$bin/beta/beta.so" beta_Shout | grep -q 'services=\[beta::IShout,beta::IWhisper\]' ||
+"$bin/host" "$bin/beta/beta.so" beta_Shout | grep 'services=\[beta::IShout,beta::IWhisper\]' > /dev/null ||
   fail "beta was not rebuilt with its new interface"
 
 sed -i 's/"alpha::Echo"/""/' "$a/consumer/alpha/module.manifest.json"

@@ -82,8 +82,8 @@ TEST(ComponentExpressionsTest, NamesAreCopiedUnescaped) {
 // expression, with its own "{0}" kept, were filled once: the names are
 // searched, the class is not, and nothing else is a placeholder.
 TEST(ComponentExpressionsTest, NamesTakeTheClassForEachPlaceholderAsTheWholeExpressionWould) {
-  const char* names[] = {"{0}", "a{0}b{0}", "{{0}}", "{0}0}", "{", "0}", "{0", "}", "{1}{0}",
-                         "{00}", "{01}{0}", "{10}", "x{"};
+  const char* names[] = {"{0}", "a{0}b{0}", "{{0}}", "{0}0}",   "{",    "0}", "{0",
+                         "}",   "{1}{0}",   "{00}",  "{01}{0}", "{10}", "x{"};
   for (const char* policy : {"static", "dynamic"}) {
     for (const char* name : names) {
       for (const char* interfaceName : names) {

@@ -16,7 +16,7 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
 
 for package in "${packages[@]}"; do
-  if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+  if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep 'ok installed' > /dev/null; then
     fail "$package is installed already; this check installs and removes it"
   fi
 done

@@ -88,7 +88,7 @@ alpha's DEPENDS file touched|touch "$src/alpha/alpha.extra"|alpha|
 beta gains an interface|sed -i 's/"beta::IShout"/&, "beta::IWhisper"/' "$src/beta/module.manifest.json"|beta|$beta_object
 still nothing to do|||
 EOF
-  "$bin/host" "$bin/beta/beta.so" beta_Shout | grep -q 'services=\[beta::IShout,beta::IWhisper\]' ||
+  "$bin/host" "$bin/beta/beta.so" beta_Shout | grep 'services=\[beta::IShout,beta::IWhisper\]' > /dev/null ||
     fail "beta was not rebuilt with its new interface"
 
   # A failed generation leaves nothing that a later build takes as done.
@@ -234,7 +234,7 @@ sleep 1
 sed -i 's/"alpha::IEcho"]/"alpha::IEcho", "alpha::ILog"]/' "$msrc/alpha/module.manifest.json"
 log=$(mbuild) || fail "meson build after an edit: $log"
 [ "$(mgenerated "$log")" = "alpha" ] || fail "meson build after alpha's edit: $log"
-"$mbin/host" "$mbin/alpha.so" alpha_Echo | grep -q 'services=\[alpha::IEcho,alpha::ILog\]' ||
+"$mbin/host" "$mbin/alpha.so" alpha_Echo | grep 'services=\[alpha::IEcho,alpha::ILog\]' > /dev/null ||
   fail "alpha was not rebuilt with its new interface"
 sleep 1
 sed -i 's/"alpha::Echo"/""/' "$msrc/alpha/module.manifest.json"

@@ -87,7 +87,8 @@ TEST(ByteScanTest, EveryLengthAndStopPlaceAgreesWithThePlainScan) {
         for (const char end : {'"', '\\', '\0', '\n', '\x1f'}) {
           std::string text(length, 'a');
           if (stop < length) text[stop] = end;
-          EXPECT_EQ(Offset(text, byte_scan::plain::FindStringStop), Offset(text, scan.findStringStop))
+          EXPECT_EQ(Offset(text, byte_scan::plain::FindStringStop),
+                    Offset(text, scan.findStringStop))
               << scan.name << " length " << length << " stop " << stop;
         }
       }

@@ -122,7 +122,7 @@ log=$(conan create "$recipe" -pr:h mingw -pr:b default --build=missing -c tools.
 echo "conan create for Windows (test_package built): $((SECONDS - start)) s"
 host=$(find "$recipe/test_package" -name greeter_host.exe -newer "$CONAN_HOME/profiles/mingw" | head -1)
 [ -n "$host" ] || fail "the Windows test_package built no greeter_host.exe: $log"
-x86_64-w64-mingw32-objdump -f "$host" | grep -q 'file format pei-x86-64' || fail "$host is not PE32+"
+x86_64-w64-mingw32-objdump -f "$host" | grep 'file format pei-x86-64' > /dev/null || fail "$host is not PE32+"
 quillet=$(dirname "$(find "$CONAN_HOME/p" -name libquillet.dll | head -1)")
 [ -f "$quillet/libquillet.dll" ] || fail "no libquillet.dll in the Windows package"
 run_greeter_under_wine Windows "$(dirname "$host")" "$quillet" "$work/wine"

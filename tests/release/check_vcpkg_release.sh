@@ -94,7 +94,7 @@ echo "configure (vcpkg install): $((SECONDS - start)) s"
 log=$(cmake --build "$work/cross/build" 2>&1) || fail "cross: build: $log"
 installed=$work/cross/build/vcpkg_installed/x64-mingw-dynamic
 for binary in "$work/cross/build/greeter.dll" "$work/cross/build/greeter_host.exe" "$installed/bin/libquillet.dll"; do
-  x86_64-w64-mingw32-objdump -f "$binary" | grep -q 'file format pei-x86-64' || fail "$binary is not PE32+"
+  x86_64-w64-mingw32-objdump -f "$binary" | grep 'file format pei-x86-64' > /dev/null || fail "$binary is not PE32+"
 done
 cmp "$work/reference.cpp" "$work/cross/build/greeter_factories.cpp" || fail "cross: the factories differ from a plain build's"
 run_greeter_under_wine cross "$work/cross/build" "$installed/bin" "$work/wine"
