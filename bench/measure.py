@@ -10,6 +10,7 @@ measured in the same run, interleaved with the rest, against the same
 floors."""
 import argparse
 import ctypes
+import filecmp
 import os
 import re
 import shutil
@@ -102,11 +103,11 @@ MODES = ("no huge pages", "huge pages")
 samples = {(mode,) + key: [] for mode in MODES for key in programs}
 for argv, _ in programs.values():  # warm the page cache
     run(argv)
+# Compared a block at a time: a program started from this one counts this
+# one's memory in its peak, so it must stay small.
 for name in ferroxes:
-    with open(output, "rb") as a, open(os.path.join(workdir, "gen-%s-m100000.cpp" % name),
-                                       "rb") as b:
-        if a.read() != b.read():
-            sys.exit("%s writes other bytes than ferrox" % name)
+    if not filecmp.cmp(output, os.path.join(workdir, "gen-%s-m100000.cpp" % name), shallow=False):
+        sys.exit("%s writes other bytes than ferrox" % name)
 for r in range(max(rounds for _, rounds in programs.values())):
     for mode in MODES:
         huge_pages(mode == "huge pages")
