@@ -179,6 +179,32 @@ expect_example_module() {  # title, example's folder, build folder, reference fa
   echo "$title: factories identical, module loads, bad manifest refused with ferrox's message"
 }
 
+# vcpkg_offline <folder> [asset source]: vcpkg built from the pinned archives
+# and Kitware's CMake (the registry's scripts need one newer than Debian's)
+# first on PATH, and an environment in which vcpkg takes JsonCpp 1.9.6 from
+# an asset cache under its SHA512 (checked against the port's pin) and keeps
+# its downloads and binary cache in <folder>. The asset source ends the list:
+# ";x-block-origin" forbids any other download.
+vcpkg_offline() {
+  local folder=$1 origin=${2:-} root vcpkg_dir cmake_bin archive sum
+  root=$(helpers_root)
+  vcpkg_dir=$(bash "$root/scripts/build-vcpkg.sh")
+  cmake_bin=$(bash "$root/scripts/kitware-cmake.sh" 4.3.1)
+  archive=$(vendored_archive jsoncpp-1.9.6.tar.gz)
+  mkdir -p "$folder/assets" "$folder/binary-cache" "$folder/downloads"
+  sum=$(sha512sum "$archive" | cut -d' ' -f1)
+  grep -q "SHA512 $sum" "$vcpkg_dir/root/ports/jsoncpp/portfile.cmake" ||
+    fail "the vendored JsonCpp 1.9.6 is not the archive vcpkg's port pins"
+  cp "$archive" "$folder/assets/$sum"
+  export VCPKG_ROOT=$vcpkg_dir/root
+  export PATH=$vcpkg_dir/bin:$cmake_bin:$PATH
+  export VCPKG_FORCE_SYSTEM_BINARIES=1 VCPKG_DISABLE_METRICS=1
+  export VCPKG_DOWNLOADS=$folder/downloads
+  export X_VCPKG_ASSET_SOURCES="clear;x-azurl,file://$folder/assets$origin"
+  export VCPKG_BINARY_SOURCES="clear;files,$folder/binary-cache,readwrite"
+  export VCPKG_DEFAULT_HOST_TRIPLET=x64-linux
+}
+
 # The example's factories from a plain build of this tree: the bytes every
 # road must give.
 reference_factories() {  # output file

@@ -12,31 +12,14 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
 . scripts/helpers.sh
 bash scripts/install-packages.sh git curl zip unzip tar pkg-config patchelf ninja-build g++ >&2
-vcpkg_dir=$(bash scripts/build-vcpkg.sh)
-jsoncpp_archive=$(vendored_archive jsoncpp-1.9.6.tar.gz)
-# The registry's scripts need a CMake newer than Debian's.
-cmake_bin=$(bash scripts/kitware-cmake.sh 4.3.1)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 reference_factories "$work/reference.cpp"
 
-# Offline: sources from an asset cache that holds the archive under its
-# SHA512 (the port's pin, unchanged), nothing from elsewhere; packages from
-# and to a binary cache of this run's own.
-assets=$work/assets
-mkdir -p "$assets" "$work/binary-cache" "$work/downloads"
-sum=$(sha512sum "$jsoncpp_archive" | cut -d' ' -f1)
-grep -q "SHA512 $sum" "$vcpkg_dir/root/ports/jsoncpp/portfile.cmake" ||
-  fail "the vendored JsonCpp 1.9.6 is not the archive vcpkg's port pins"
-cp "$jsoncpp_archive" "$assets/$sum"
-export VCPKG_ROOT=$vcpkg_dir/root
-export PATH=$vcpkg_dir/bin:$cmake_bin:$PATH
-export VCPKG_FORCE_SYSTEM_BINARIES=1 VCPKG_DISABLE_METRICS=1
-export VCPKG_DOWNLOADS=$work/downloads
-export X_VCPKG_ASSET_SOURCES="clear;x-azurl,file://$assets;x-block-origin"
-export VCPKG_BINARY_SOURCES="clear;files,$work/binary-cache,readwrite"
-export VCPKG_DEFAULT_HOST_TRIPLET=x64-linux
+# Offline: sources from the asset cache only, packages from and to a binary
+# cache of this run's own.
+vcpkg_offline "$work" ";x-block-origin"
 # Nothing of the tree's builds goes into the port's source.
 copy_tree "$source" "$work/ferrox"
 ports=$work/ferrox/ports

@@ -15,26 +15,16 @@ cd "$source"
 . scripts/helpers.sh
 bash scripts/install-packages.sh git curl zip unzip tar pkg-config patchelf ninja-build g++ \
   g++-mingw-w64-x86-64-posix wine64 >&2
-vcpkg_dir=$(bash scripts/build-vcpkg.sh)
-jsoncpp_archive=$(vendored_archive jsoncpp-1.9.6.tar.gz)
-cmake_bin=$(bash scripts/kitware-cmake.sh 4.3.1)
 work=$(mktemp -d)
 trap 'WINEPREFIX=$work/wine /usr/lib/wine/wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
 reference_factories "$work/reference.cpp"
 
-assets=$work/assets
-mkdir -p "$assets" "$work/binary-cache" "$work/downloads"
-cp "$jsoncpp_archive" "$assets/$(sha512sum < "$jsoncpp_archive" | cut -d' ' -f1)"
-export VCPKG_ROOT=$vcpkg_dir/root
+# JsonCpp from the asset cache; ferrox's archive from the URL its port names.
+vcpkg_offline "$work"
 # The win32 compilers may be the system's alternative; the triplet's ports
 # must be built with the posix ones, as the module is.
 mingw_posix_bin "$work/mingw-posix"
-export PATH=$work/mingw-posix:$vcpkg_dir/bin:$cmake_bin:$PATH
-export VCPKG_FORCE_SYSTEM_BINARIES=1 VCPKG_DISABLE_METRICS=1 VCPKG_DOWNLOADS=$work/downloads
-# JsonCpp from the asset cache; ferrox's archive from the URL its port names.
-export X_VCPKG_ASSET_SOURCES="clear;x-azurl,file://$assets"
-export VCPKG_BINARY_SOURCES="clear;files,$work/binary-cache,readwrite"
-export VCPKG_DEFAULT_HOST_TRIPLET=x64-linux
+export PATH=$work/mingw-posix:$PATH
 
 # vcpkg's own registry as a git registry: offline, the vendored root has no
 # history to take a baseline from.
