@@ -9,75 +9,84 @@
 namespace {
 
 constexpr std::size_t kSmallText = std::size_t{64} << 10;
-constexpr std::size_t kLongLine = 4096;
+// Room past a piece's size for the component that fills it.
+constexpr std::size_t kLargeComponent = 4096;
+
+// Appends the filled template and ends the line.
+void WriteLine(TextBuffer& text, const Template& pieces,
+               std::initializer_list<std::string_view> values) {
+  AppendFilled(text, pieces, values);
+  text.append(fixed_text::kLineFeed);
+}
 
 }  // namespace
 
-FactorySourceWriter::FactorySourceWriter(const std::vector<std::string>& headers, Sink textSink,
-                                         std::size_t size)
-    : sink(std::move(textSink)), pieceSize(size) {
-  WritePrologue(headers);
-}
-
-void FactorySourceWriter::WritePrologue(const std::vector<std::string>& headers) {
+void AppendPrologue(TextBuffer& text, const std::vector<std::string>& headers) {
   using namespace fixed_text;
   text.append(kIncludeBlock);
-  for (const std::string& header : headers) WriteLine(kIncludeLine, {header});
+  for (const std::string& header : headers) WriteLine(text, kIncludeLine, {header});
   text.append(kAliasBlock);
 }
 
-void FactorySourceWriter::Add(const ComponentView& component) {
+void ComponentSourceWriter::Add(TextBuffer& text, const ComponentView& component) {
   // The same identifier ends both function names.
   id.clear();
   AppendComponentId(id, component.implementationClass);
-  WriteCreationFunction(component);
-  WriteLine(fixed_text::kDeletionFunction, {id.view()});
+  WriteCreationFunction(text, component);
+  WriteLine(text, fixed_text::kDeletionFunction, {id.view()});
 }
 
-void FactorySourceWriter::WriteCreationFunction(const ComponentView& component) {
+void ComponentSourceWriter::WriteCreationFunction(TextBuffer& text,
+                                                  const ComponentView& component) {
   using namespace fixed_text;
-  WriteLine(kFactoryHead, {id.view()});
+  WriteLine(text, kFactoryHead, {id.view()});
   services.clear();
   AppendServiceInterfaces(services, component);
   const std::string_view injectFlag = InjectFlagType(component.injectReferences);
   if (component.references.empty()) {
-    WriteLine(kCreationLine, {component.implementationClass, services.view(), injectFlag});
+    WriteLine(text, kCreationLine, {component.implementationClass, services.view(), injectFlag});
   } else {
-    WriteBinders(component);
+    WriteBinders(text, component);
     referenceInterfaces.clear();
     AppendReferenceInterfaces(referenceInterfaces, component);
-    WriteLine(kCreationLineWithBinders, {component.implementationClass, services.view(), injectFlag,
-                                         referenceInterfaces.view()});
+    WriteLine(text, kCreationLineWithBinders,
+              {component.implementationClass, services.view(), injectFlag,
+               referenceInterfaces.view()});
   }
-  WriteLine(kFactoryEnd, {});
+  WriteLine(text, kFactoryEnd, {});
 }
 
-void FactorySourceWriter::WriteBinders(const ComponentView& component) {
+void ComponentSourceWriter::WriteBinders(TextBuffer& text, const ComponentView& component) {
   using namespace fixed_text;
-  WriteLine(kBinderVector, {component.implementationClass});
+  WriteLine(text, kBinderVector, {component.implementationClass});
   for (const ReferenceView& reference : component.references) {
     // The binder is written straight into the statement's one slot.
     AppendFilledBy(text, kBinderStatement, [&](TextBuffer& out, std::uint64_t) {
       AppendBinderExpression(out, reference, component.implementationClass);
     });
-    EndLine();
+    text.append(kLineFeed);
   }
 }
 
-void FactorySourceWriter::WriteLine(const Template& pieces,
-                                    std::initializer_list<std::string_view> values) {
-  AppendFilled(text, pieces, values);
-  EndLine();
+FactorySourceWriter::FactorySourceWriter(const std::vector<std::string>& headers, Sink textSink,
+                                         std::size_t size)
+    : sink(std::move(textSink)), pieceSize(size) {
+  AppendPrologue(text, headers);
+  Flush();
 }
 
-// Pieces end at a line's end, where a reader of the output can take them.
-void FactorySourceWriter::EndLine() {
-  text.append(fixed_text::kLineFeed);
+void FactorySourceWriter::Add(const ComponentView& component) {
+  components.Add(text, component);
+  Flush();
+}
+
+// Pieces end between lines, where a reader of the output can take them.
+void FactorySourceWriter::Flush() {
   if (!sink) return;
   // Sized once the text is plainly large: a piece overshoots its size by at
-  // most the line that fills it, and a small output never asks for more.
-  if (text.size() >= kSmallText && text.capacity() < pieceSize + kLongLine) {
-    text.reserve(pieceSize + kLongLine);
+  // most the component that fills it, and a small output never asks for more.
+  if (text.size() >= kSmallText && text.capacity() < pieceSize + kLargeComponent) {
+    text.reserve(pieceSize + kLargeComponent);
   }
   if (text.size() >= pieceSize) {
     sink(text.view());

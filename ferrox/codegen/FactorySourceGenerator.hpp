@@ -10,6 +10,26 @@
 #include "ferrox/codegen/TextBuffer.hpp"
 #include "ferrox/records/ComponentRecords.hpp"
 
+// The lines every generated source opens with: its includes, the headers
+// given among them, and the framework's aliases.
+void AppendPrologue(TextBuffer& text, const std::vector<std::string>& headers);
+
+// Renders each component added as its NewInstance_/DeleteInstance_ pair,
+// appended whole to the text given; one writer per thread.
+class ComponentSourceWriter {
+ public:
+  void Add(TextBuffer& text, const ComponentView& component);
+
+ private:
+  void WriteCreationFunction(TextBuffer& text, const ComponentView& component);
+  void WriteBinders(TextBuffer& text, const ComponentView& component);
+
+  // A component's composed names, kept with their room from one to the next.
+  TextBuffer id;
+  TextBuffer services;
+  TextBuffer referenceInterfaces;
+};
+
 // Renders the generated source as it is fed: the prologue at construction,
 // then a NewInstance_/DeleteInstance_ pair per component added. With a sink
 // the text goes on in pieces and is never held whole; without one it is
@@ -22,8 +42,8 @@ class FactorySourceWriter {
   // small enough to stay in cache and never to fault in fresh pages.
   static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
-  // Pieces end at a line end once they hold pieceSize bytes (a longer line
-  // stays whole). Without a sink the text is kept whole.
+  // Pieces end after the prologue or a component once they hold pieceSize
+  // bytes. Without a sink the text is kept whole.
   FactorySourceWriter(const std::vector<std::string>& headers, Sink sink,
                       std::size_t pieceSize = kPieceSize);
 
@@ -34,20 +54,12 @@ class FactorySourceWriter {
   std::string TakeText() &&;
 
  private:
-  void WritePrologue(const std::vector<std::string>& headers);
-  void WriteCreationFunction(const ComponentView& component);
-  void WriteBinders(const ComponentView& component);
-  // Appends the filled template and ends the line.
-  void WriteLine(const Template& pieces, std::initializer_list<std::string_view> values);
-  void EndLine();
+  void Flush();
 
   Sink sink;
   std::size_t pieceSize;
   TextBuffer text;
-  // A component's composed names, kept with their room from one to the next.
-  TextBuffer id;
-  TextBuffer services;
-  TextBuffer referenceInterfaces;
+  ComponentSourceWriter components;
 };
 
 // Renders the whole generated source in its constructor: the prologue, then

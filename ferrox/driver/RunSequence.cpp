@@ -4,6 +4,7 @@
 
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
 #include "ferrox/driver/OptionLookup.hpp"
+#include "ferrox/driver/OrderedPieces.hpp"
 #include "ferrox/driver/OutputFileWriter.hpp"
 #include "ferrox/manifest/ManifestLoader.hpp"
 
@@ -15,21 +16,36 @@ void RunGenerator(const std::vector<std::string>& args) {
       CollectValues(args, FindOptionValue(args, "--include-headers"));
 
   // The manifest is checked whole before the output file is opened.
-  ManifestRead manifest = ReadManifest(manifestPath);
-  // Each record is rendered as it is handed on and the text streamed
-  // through a bounded buffer, so the text is never held whole.
+  const std::size_t workers = AvailableWorkers();
+  ManifestRead manifest = ReadManifest(manifestPath, workers);
   OutputFile output(outputPath);
-  FactorySourceWriter writer(headers, [&output](std::string_view piece) { output.Write(piece); });
   if (manifest.quick) {
-    QuickRead(*manifest.quick,
-              [&writer](const ComponentView& component) { writer.Add(component); });
+    // The pieces of the components list are rendered side by side and
+    // written in order, so the text is never held whole.
+    TextBuffer prologue;
+    AppendPrologue(prologue, headers);
+    output.Write(prologue.view());
+    const QuickManifest& quick = *manifest.quick;
+    MakeInOrder(
+        quick.pieces.size(), workers,
+        [&quick](std::size_t index, TextBuffer& text) {
+          ComponentSourceWriter writer;
+          std::string scratch;
+          QuickReadPiece(quick, index, scratch,
+                         [&](const ComponentView& component) { writer.Add(text, component); });
+        },
+        [&output](std::size_t, std::string_view text) { output.Write(text); });
   } else {
+    // Each record is rendered in turn and the text streamed through a
+    // bounded buffer.
+    FactorySourceWriter writer(headers,
+                               [&output](std::string_view piece) { output.Write(piece); });
     ComponentView view;
     for (const ComponentSpec& component : manifest.components) {
       ViewOf(component, view);
       writer.Add(view);
     }
+    writer.Finish();
   }
-  writer.Finish();
   output.Finish();
 }

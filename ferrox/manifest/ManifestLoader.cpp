@@ -94,7 +94,7 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
   return parser->ParseComponents(scr.Value());
 }
 
-ManifestRead ReadManifest(const std::string& path) {
+ManifestRead ReadManifest(const std::string& path, std::size_t workers) {
   ManifestRead manifest;
   // Read once, mapped where the system can: the text is never copied.
   manifest.content = std::make_unique<FileContent>(path);
@@ -108,7 +108,13 @@ ManifestRead ReadManifest(const std::string& path) {
   }
   // Most manifests are plainly valid and need no document; the rest, and
   // every error, take the document path.
-  manifest.quick = QuickCheck(manifest.content->text());
+  const std::string_view text = manifest.content->text();
+  const FileContent* content = manifest.content.get();
+  manifest.quick = QuickCheck(
+      text, QuickSplitFor(text.size(), workers, [content](std::size_t offset, char* into,
+                                                         std::size_t size) {
+        return content->CopyOut(offset, into, size);
+      }));
   if (manifest.quick) return manifest;
   manifest.document = std::make_unique<Json::Value>(ParseManifestText(manifest.content->text()));
   manifest.content.reset();

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -44,5 +45,6 @@ struct ManifestRead {
 
 // Opens and loads the manifest at the path, and checks it whole: a plainly
 // valid one is left for the quick reader, any other is parsed through a
-// document to its records, or raises the manifest's message.
-ManifestRead ReadManifest(const std::string& path);
+// document to its records, or raises the manifest's message. A large one is
+// checked on up to workers threads.
+ManifestRead ReadManifest(const std::string& path, std::size_t workers = 1);

@@ -1,10 +1,16 @@
 #include "ferrox/manifest/QuickReader.hpp"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "ferrox/platform/ByteScan.hpp"
@@ -42,18 +48,117 @@ constexpr auto kCardinalityWords = Views(kCardinalities);
 constexpr auto kPolicyWords = Views(kPolicies);
 constexpr auto kPolicyOptionWords = Views(kPolicyOptions);
 
+// Where a list of components is cut into pieces, by offsets in the text:
+// after the component that brings the piece to its size, and where a run of
+// components ends.
+class PieceCutter {
+ public:
+  explicit PieceCutter(std::size_t size) : pieceSize(size) {}
+
+  void Add(std::size_t begin, std::size_t end) {
+    if (!open) first = begin;
+    open = true;
+    last = end;
+    if (last - first >= pieceSize) Close();
+  }
+  void Close() {
+    if (open) pieces.emplace_back(first, last - first);
+    open = false;
+  }
+  // Pieces cut elsewhere, next in the list.
+  void Take(const std::vector<std::pair<std::size_t, std::size_t>>& more) {
+    Close();
+    pieces.insert(pieces.end(), more.begin(), more.end());
+  }
+
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;  // offset, size
+
+ private:
+  std::size_t pieceSize;
+  bool open = false;
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+// A run of components: from its first, up to the first one at or after a
+// limit, or to the list's end. Offsets are the text's.
+struct ComponentRun {
+  std::optional<std::size_t> start;  // none found from a guess
+  std::size_t stop = 0;              // just after the run's last component
+  bool read = false;                 // every component and comma of the run
+  std::size_t count = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;
+};
+
+// A segment's thread: from a guess at or after from, the run that starts at
+// the first text there that reads as a component.
+struct Segment {
+  Segment(std::size_t guess, std::future<ComponentRun> reading)
+      : from(guess), run(std::move(reading)) {}
+
+  std::size_t from;
+  std::future<ComponentRun> run;
+  bool done = false;
+  ComponentRun found;
+};
+
+// A run's part of the text, copied into a buffer it reuses: the run touches
+// only that buffer, never the text's own pages.
+class Window {
+ public:
+  Window(const TextCopier& copier, std::size_t text, std::size_t size)
+      : copy(copier), textSize(text), room(size) {}
+
+  // Makes the buffer start at offset, keeping what it holds from there on.
+  bool Load(std::size_t offset) {
+    const bool inside = offset >= base && offset < base + length;
+    const std::size_t kept = inside ? base + length - offset : 0;
+    if (buffer.size() < room) buffer.resize(room);
+    if (inside) std::memmove(buffer.data(), buffer.data() + (offset - base), kept);
+    base = offset;
+    length = std::min(room, textSize - offset);
+    return kept >= length ||
+           copy(offset + kept, buffer.data() + kept, length - kept) == length - kept;
+  }
+  // Twice the room, from the next Load on.
+  void Grow() { room *= 2; }
+
+  const char* begin() const { return buffer.data(); }
+  const char* end() const { return buffer.data() + length; }
+  std::size_t Base() const { return base; }
+  std::size_t Room() const { return room; }
+  bool ReachesTextEnd() const { return base + length == textSize; }
+
+ private:
+  const TextCopier& copy;
+  std::size_t textSize;
+  std::size_t room;
+  std::vector<char> buffer;
+  std::size_t base = 0;
+  std::size_t length = 0;
+};
+
 // One walk over the text. Every member returns false for "not sure", never
-// raising. Without a consumer it only checks, counting the components; with
-// one it fills one record of views per component, in place, and hands it on.
-// That walk runs only over text the check passed, so it leaves out the
-// checks that find nothing to read (duplicate keys, the choices' words).
+// raising. The check walks the whole text, counting the components and
+// cutting their list into pieces; the read walks one piece, filling one
+// record of views per component, in place, and handing it on. That walk
+// runs only over text the check passed, so it leaves out the checks that
+// find nothing to read (duplicate keys, the choices' words).
+//
+// A streamed check reads each component through a Window, in runs, some on
+// threads of their own from guesses; the walk itself reads only what lies
+// outside the components list.
 class QuickReader {
  public:
-  explicit QuickReader(std::string_view text) : p(text.data()), end(text.data() + text.size()) {}
+  QuickReader(const char* begin, const char* finish, bool check)
+      : p(begin), first(begin), end(finish), checking(check) {}
 
-  bool Manifest(const ComponentConsumer* consumer, std::size_t* componentCount) {
-    each = consumer;
-    checking = consumer == nullptr;
+  // A check; with a copier, streamed and in segments.
+  bool Manifest(const QuickSplit& split, std::vector<Segment>& guesses, PieceCutter& cutter,
+                std::size_t* componentCount) {
+    plan = &split;
+    segments = &guesses;
+    pieces = &cutter;
     count = componentCount;
     bool haveScr = false;
     const bool read = Object(0, [&](std::string_view key) {
@@ -65,7 +170,188 @@ class QuickReader {
     return read && haveScr && p == end;
   }
 
+  // A run through window from the component at from, or, when guessing,
+  // the first text at or after from that reads as one; up to the first
+  // component at or after limit. stop tells it that its answer is no
+  // longer wanted.
+  ComponentRun Run(Window& through, std::size_t from, bool guess, std::size_t limit,
+                   std::size_t pieceSize, const std::atomic<bool>& stop) {
+    window = &through;
+    ComponentRun run;
+    PieceCutter cutter(pieceSize);
+    if (!Reload(from)) return run;
+    if (guess) {
+      if (!Guess(limit)) return run;
+    } else if (!StreamedComponent()) {
+      run.start = from;
+      return run;
+    }
+    run.start = Offset(last);
+    cutter.Add(*run.start, Offset(p));
+    run.count = 1;
+    // The list's own steps after a component.
+    for (;;) {
+      const std::size_t after = Offset(p);
+      if (!SkipStreamedSpace() || p == end || stop.load(std::memory_order_relaxed)) return run;
+      bool ended = *p == ']';
+      if (!ended) {
+        if (*p != ',') return run;
+        ++p;
+        if (!SkipStreamedSpace()) return run;
+        ended = Offset(p) >= limit;
+      }
+      if (ended) {
+        cutter.Close();
+        run.pieces = std::move(cutter.pieces);
+        run.stop = after;
+        run.read = true;
+        return run;
+      }
+      const std::size_t begin = Offset(p);
+      if (!StreamedComponent()) return run;
+      cutter.Add(begin, Offset(p));
+      ++run.count;
+    }
+  }
+
+  bool Piece(const ComponentConsumer& each) {
+    for (;;) {
+      ClearCurrent();
+      if (!Component(&current)) return false;
+      each(current);
+      SkipSpace();
+      if (p == end) return true;
+      if (*p != ',') return false;
+      ++p;
+    }
+  }
+
  private:
+  std::size_t Offset(const char* at) const {
+    return (window != nullptr ? window->Base() : 0) + static_cast<std::size_t>(at - first);
+  }
+
+  // The window from offset on, and the walk at its start.
+  bool Reload(std::size_t offset) {
+    if (!window->Load(offset)) return false;
+    p = first = window->begin();
+    end = window->end();
+    return true;
+  }
+
+  // At least half a window of text ahead, or the rest of it.
+  bool Ahead() {
+    if (static_cast<std::size_t>(end - p) >= window->Room() / 2 || window->ReachesTextEnd()) {
+      return true;
+    }
+    return Reload(Offset(p));
+  }
+
+  bool SkipStreamedSpace() {
+    for (;;) {
+      SkipSpace();
+      if (p != end || window->ReachesTextEnd()) return true;
+      if (!Reload(Offset(p))) return false;
+    }
+  }
+
+  // The component at p, in a window grown until it holds the whole of it.
+  // A failure near the window's end may be its end's doing; one further
+  // in is the text's. last is left at the component's start.
+  bool StreamedComponent() {
+    const std::size_t at = Offset(p);
+    for (;;) {
+      if (!Ahead()) return false;
+      last = p;
+      if (Component(nullptr)) return true;
+      constexpr std::ptrdiff_t kNearEnd = 64;
+      if (window->ReachesTextEnd() || end - p > kNearEnd) return false;
+      window->Grow();
+      if (!Reload(at)) return false;
+    }
+  }
+
+  // Finds the first text at or after p, before limit, that reads as a
+  // component; last is left at its start.
+  bool Guess(std::size_t limit) {
+    for (;;) {
+      const std::size_t left = limit > Offset(p) ? limit - Offset(p) : 0;
+      const char* const stopAt = p + std::min(left, static_cast<std::size_t>(end - p));
+      const char* const guess = NextComponentGuess(p, stopAt);
+      if (guess == nullptr) {
+        if (stopAt != end || window->ReachesTextEnd() || !Reload(Offset(stopAt))) return false;
+        continue;
+      }
+      p = guess;
+      if (!Ahead()) return false;
+      last = p;
+      if (Component(nullptr)) return true;
+      p = last + 1;
+    }
+  }
+
+  // The first '{' at or after from and before limit that follows a comma,
+  // as every component after the list's first does; null when none.
+  const char* NextComponentGuess(const char* from, const char* limit) const {
+    for (const char* brace = from; brace < limit; ++brace) {
+      brace = static_cast<const char*>(
+          std::memchr(brace, '{', static_cast<std::size_t>(limit - brace)));
+      if (brace == nullptr) return nullptr;
+      const char* before = brace;
+      while (before != first && IsSpace(before[-1])) --before;
+      if (before != first && before[-1] == ',') return brace;
+    }
+    return nullptr;
+  }
+
+  static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  void ClearCurrent() {
+    current.implementationClass = {};
+    current.injectReferences = true;
+    current.scope = {};
+    current.interfaces.clear();
+    current.references.clear();
+  }
+
+  // A component of the list, in a streamed check: a run of components
+  // taken whole, from a segment's thread that found its start here, or
+  // else read here, up to the next segment's guess.
+  bool StreamedElement() {
+    const std::size_t at = Offset(p);
+    std::vector<Segment>& list = *segments;
+    std::size_t limit = static_cast<std::size_t>(end - first);
+    while (next < list.size()) {
+      Segment& segment = list[next];
+      if (at < segment.from) {
+        limit = segment.from;
+        break;
+      }
+      if (!segment.done) {
+        segment.found = segment.run.get();
+        segment.done = true;
+      }
+      if (segment.found.start && *segment.found.start > at) {
+        limit = *segment.found.start;
+        break;
+      }
+      ++next;
+      if (segment.found.start == at) return Take(segment.found);
+    }
+    Window own(plan->copy, static_cast<std::size_t>(end - first), plan->windowSize);
+    const std::atomic<bool> never{false};
+    QuickReader reader(first, end, true);
+    return Take(reader.Run(own, at, false, limit, plan->pieceSize, never));
+  }
+
+  bool Take(const ComponentRun& run) {
+    if (!run.read) return false;
+    pieces->Take(run.pieces);
+    *count += run.count;
+    p = first + run.stop;
+    return true;
+  }
+
   void SkipSpace() { p = byte_scan::SkipWhitespace(p, end); }
 
   bool At(char c) {
@@ -227,20 +513,16 @@ class QuickReader {
       if (!Is(key, kComponents)) return Value(2);
       haveComponents = true;
       return NonEmptyArray([&] {
-        if (each == nullptr) {
-          ++*count;
-          return Component(nullptr);
-        }
-        current.implementationClass = {};
-        current.injectReferences = true;
-        current.scope = {};
-        current.interfaces.clear();
-        current.references.clear();
-        if (!Component(&current)) return false;
-        (*each)(current);
+        SkipSpace();
+        if (plan->copy) return StreamedElement();
+        const std::size_t begin = Offset(p);
+        if (!Component(nullptr)) return false;
+        pieces->Add(begin, Offset(p));
+        ++*count;
         return true;
       });
     });
+    pieces->Close();
     return read && haveVersion && haveComponents;
   }
 
@@ -315,9 +597,17 @@ class QuickReader {
   }
 
   const char* p;
-  const char* const end;
-  const ComponentConsumer* each = nullptr;
-  bool checking = true;
+  const char* first;
+  const char* end;
+  bool checking;
+  // The walk's window, in a streamed run; its start is at first.
+  Window* window = nullptr;
+  // A component's start, left by the steps that read one.
+  const char* last = nullptr;
+  const QuickSplit* plan = nullptr;
+  std::vector<Segment>* segments = nullptr;
+  std::size_t next = 0;  // the first segment not yet taken or passed
+  PieceCutter* pieces = nullptr;
   std::size_t* count = nullptr;
   // The one record a read fills, again for each component: its lists keep
   // their room.
@@ -326,26 +616,85 @@ class QuickReader {
 
 }  // namespace
 
-std::optional<QuickManifest> QuickCheck(std::string_view text) {
+QuickSplit QuickSplitFor(std::size_t textSize, std::size_t workers, TextCopier copy) {
+  QuickSplit split;
+  if (textSize < QuickSplit::kStreamedSize || !copy) return split;
+  split.copy = std::move(copy);
+  split.segments = std::max<std::size_t>(1, std::min(workers, textSize / QuickSplit::kSegmentSize));
+  return split;
+}
+
+std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit& split) {
+  const char* const begin = text.data();
+  const std::size_t size = text.size();
+  std::atomic<bool> stop{false};
+  std::vector<Segment> segments;
+  // Stops the threads still reading when the walk is done with them; each
+  // run's future waits for its thread as it is destroyed.
+  struct StopGuard {
+    std::atomic<bool>& stop;
+    ~StopGuard() { stop = true; }
+  } guard{stop};
+  const std::size_t count = split.copy ? std::max<std::size_t>(1, split.segments) : 1;
+  segments.reserve(count - 1);
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::size_t from = size / count * i;
+    const std::size_t limit = i + 1 < count ? size / count * (i + 1) : size;
+    try {
+      segments.emplace_back(from, std::async(std::launch::async, [&split, &stop, begin, size,
+                                                                  from, limit] {
+                              Window window(split.copy, size, split.windowSize);
+                              return QuickReader(begin, begin + size, true)
+                                  .Run(window, from, true, limit, split.pieceSize, stop);
+                            }));
+    } catch (const std::system_error&) {
+      // No thread to be had: the walk reads that much more itself.
+      break;
+    }
+  }
+  PieceCutter cutter(split.pieceSize);
   QuickManifest manifest;
   manifest.text = text;
-  if (!QuickReader(text).Manifest(nullptr, &manifest.componentCount)) {
+  manifest.copy = split.copy;
+  if (!QuickReader(begin, begin + size, true)
+           .Manifest(split, segments, cutter, &manifest.componentCount)) {
     return std::nullopt;
   }
+  manifest.pieces.reserve(cutter.pieces.size());
+  for (const auto& [offset, length] : cutter.pieces) manifest.pieces.push_back(text.substr(offset, length));
   return manifest;
 }
 
-void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each) {
-  // The same walk over the same text as the check, which it passed.
-  if (!QuickReader(manifest.text).Manifest(&each, nullptr)) {
+void QuickReadPiece(const QuickManifest& manifest, std::size_t index, std::string& scratch,
+                    const ComponentConsumer& each) {
+  std::string_view piece = manifest.pieces[index];
+  if (manifest.copy) {
+    // Copied, like every component the check read.
+    scratch.resize(piece.size());
+    const std::size_t offset = static_cast<std::size_t>(piece.data() - manifest.text.data());
+    if (manifest.copy(offset, scratch.data(), piece.size()) != piece.size()) {
+      throw std::runtime_error("Failed to read manifest file");
+    }
+    piece = scratch;
+  }
+  // The same steps over the same text as the check, which it passed.
+  if (!QuickReader(piece.data(), piece.data() + piece.size(), false).Piece(each)) {
     throw std::logic_error("the quick reader's walks disagree");
   }
 }
 
-std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text) {
+void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each) {
+  std::string scratch;
+  for (std::size_t i = 0; i < manifest.pieces.size(); ++i) {
+    QuickReadPiece(manifest, i, scratch, each);
+  }
+}
+
+std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text,
+                                                       const QuickSplit& split) {
   // Checking first and building after keeps a manifest that turns out
   // unusual near its end from paying for records it then throws away.
-  const std::optional<QuickManifest> manifest = QuickCheck(text);
+  const std::optional<QuickManifest> manifest = QuickCheck(text, split);
   if (!manifest) return std::nullopt;
   std::vector<ComponentSpec> components;
   components.reserve(manifest->componentCount);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +15,40 @@
 // plain integer, a duplicate key, a failed member check, text after the
 // root, ...) it gives nothing, and the document path decides, with its
 // messages. Whenever it gives records, the document path gives equal ones.
-std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text);
+
+// Copies size bytes of the text at offset into a buffer: how many, fewer
+// only at its end or on a failure.
+using TextCopier = std::function<std::size_t(std::size_t offset, char* into, std::size_t size)>;
+
+// How a check shares out its work. A large text is streamed: its components
+// are copied, a window at a time, into small buffers, and of the text itself
+// only what lies outside the components list is read; and it is checked in
+// segments, one per thread, each from a guess at where a component starts.
+// A guess is used only where the walk from the text's start arrives at it,
+// so any guess, any number of segments and any window give the same answer
+// as one walk.
+struct QuickSplit {
+  // Text per piece of the components list handed back; the pieces are what
+  // writers can work on at once.
+  static constexpr std::size_t kPieceSize = std::size_t{32} << 10;
+  // A window's start: it grows for a component longer than half of it.
+  static constexpr std::size_t kWindowSize = std::size_t{64} << 10;
+  // Smaller texts are walked where they lie, in one segment.
+  static constexpr std::size_t kStreamedSize = std::size_t{1} << 20;
+  // Less text per thread than this is not worth a thread.
+  static constexpr std::size_t kSegmentSize = std::size_t{4} << 20;
+
+  std::size_t segments = 1;  // of a streamed check
+  std::size_t pieceSize = kPieceSize;
+  std::size_t windowSize = kWindowSize;
+  TextCopier copy;  // streamed when set
+};
+// The split a text of that size is worth, on up to workers threads, streamed
+// through copy.
+QuickSplit QuickSplitFor(std::size_t textSize, std::size_t workers, TextCopier copy);
+
+std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text,
+                                                       const QuickSplit& split = {});
 
 // The same in two steps, for a caller that takes the records one at a time
 // and never holds them all: the check builds nothing and tells whether the
@@ -23,10 +57,18 @@ std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text);
 struct QuickManifest {
   std::string_view text;  // must stay as it was checked until read
   std::size_t componentCount = 0;
+  // The components list in order, cut between components: each piece holds
+  // whole components and the commas between them, and reads on its own.
+  std::vector<std::string_view> pieces;
+  TextCopier copy;  // how pieces are read, when streamed
 };
-std::optional<QuickManifest> QuickCheck(std::string_view text);
+std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit& split = {});
 
 // Gets each record in manifest order; the views, and the record itself,
 // last until it returns.
 using ComponentConsumer = std::function<void(const ComponentView& component)>;
+// One piece of a checked manifest; a streamed one is copied into scratch.
+void QuickReadPiece(const QuickManifest& manifest, std::size_t index, std::string& scratch,
+                    const ComponentConsumer& each);
+// Every piece, in order.
 void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each);

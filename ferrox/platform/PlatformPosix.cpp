@@ -3,19 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "ferrox/platform/Platform.hpp"
-
-namespace {
-
-#ifdef MAP_POPULATE
-constexpr int kPopulate = MAP_POPULATE;
-#else
-constexpr int kPopulate = 0;
-#endif
-
-}  // namespace
 
 std::vector<std::string> CommandLineArguments(int argc, char* argv[]) {
   return std::vector<std::string>(argv, argv + argc);
@@ -52,12 +44,13 @@ FileContent::FileContent(const std::string& path) {
   if (S_ISREG(status.st_mode) && status.st_size > 0) {
     size_ = static_cast<std::size_t>(status.st_size);
     // Private and read-only: the text is what the file held when mapped.
-    // Populating up front takes the pages in one call, not one fault each.
-    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | kPopulate, descriptor, 0);
+    // Not populated up front: a large text is mostly read by copies, and
+    // its mapped pages are touched only where a reader walks them.
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
     if (mapped != MAP_FAILED) {
       mapping_ = mapped;
       data_ = static_cast<const char*>(mapped);
-      ::close(descriptor);
+      descriptor_ = descriptor;
       return;
     }
     buffer_.reserve(size_);
@@ -88,6 +81,25 @@ FileContent::FileContent(const std::string& path) {
 
 FileContent::~FileContent() {
   if (mapping_ != nullptr) ::munmap(mapping_, size_);
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::size_t FileContent::CopyOut(std::size_t offset, char* into, std::size_t size) const {
+  if (offset >= size_) return 0;
+  size = std::min(size, size_ - offset);
+  if (descriptor_ < 0) {
+    std::memcpy(into, data_ + offset, size);
+    return size;
+  }
+  std::size_t copied = 0;
+  while (copied < size) {
+    const ssize_t got = ::pread(descriptor_, into + copied, size - copied,
+                                static_cast<off_t>(offset + copied));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    copied += static_cast<std::size_t>(got);
+  }
+  return copied;
 }
 
 WritableFile OpenForWriting(const std::string& path) {

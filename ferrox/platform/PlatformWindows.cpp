@@ -5,7 +5,9 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include "ferrox/platform/Platform.hpp"
@@ -87,6 +89,14 @@ FileContent::FileContent(const std::string& path) {
 
 FileContent::~FileContent() {
   if (mapping_ != nullptr) ::UnmapViewOfFile(mapping_);
+}
+
+// Here straight from the mapped view: no fault costs more than a copy.
+std::size_t FileContent::CopyOut(std::size_t offset, char* into, std::size_t size) const {
+  if (offset >= size_) return 0;
+  size = std::min(size, size_ - offset);
+  std::memcpy(into, data_ + offset, size);
+  return size;
 }
 
 WritableFile OpenForWriting(const std::string& path) {
