@@ -4,8 +4,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -20,32 +18,37 @@ struct Slot {
   std::exception_ptr error;
 };
 
+// The makers are tasks on the workers' threads, each making one piece after
+// another; the taker is the calling thread. Pieces go round the slots.
 class Pipeline {
  public:
-  Pipeline(std::size_t pieces, std::size_t workers,
+  Pipeline(std::size_t pieces, std::size_t makers,
            const std::function<void(std::size_t, TextBuffer&)>& makePiece)
-      : count(pieces), slots(std::min(pieces, workers * kAheadPerWorker)), make(makePiece) {}
+      : count(pieces), slots(std::min(pieces, makers * kAheadPerWorker)), make(makePiece) {}
 
-  // Stops the workers at their next piece and waits for them.
+  // Stops the makers at their next piece and waits for them.
   ~Pipeline() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex);
-      stopped = true;
-    }
-    changed.notify_all();
-    for (std::thread& thread : threads) thread.join();
+    std::unique_lock<std::mutex> lock(mutex);
+    stopped = true;
+    freed.notify_all();
+    finished.wait(lock, [this] { return running == 0; });
   }
 
-  // False when not one thread could be started.
-  bool Start(std::size_t workers) {
-    for (std::size_t i = 0; i < workers; ++i) {
-      try {
-        threads.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
+  // How many makers the workers took.
+  std::size_t Start(Workers& workers, std::size_t makers) {
+    std::size_t started = 0;
+    for (; started < makers; ++started) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+      }
+      if (!workers.Run([this] { Make(); })) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
         break;
       }
     }
-    return !threads.empty();
+    return started;
   }
 
   void TakeAll(const std::function<void(std::size_t, std::string_view)>& take) {
@@ -53,7 +56,7 @@ class Pipeline {
       Slot& slot = slots[index % slots.size()];
       {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return slot.made; });
+        made.wait(lock, [&] { return slot.made; });
         slot.made = false;
       }
       if (slot.error) std::rethrow_exception(slot.error);
@@ -62,22 +65,28 @@ class Pipeline {
         const std::lock_guard<std::mutex> lock(mutex);
         ++taken;
       }
-      changed.notify_all();
+      // One slot free: one more piece for one maker.
+      freed.notify_one();
     }
   }
 
  private:
-  void Work() {
+  void Make() {
     for (;;) {
       std::size_t index = 0;
       {
         std::unique_lock<std::mutex> lock(mutex);
         // A slot is free again once the piece before in it is taken.
-        changed.wait(lock,
-                     [&] { return stopped || next == count || next < taken + slots.size(); });
-        if (stopped || next == count) return;
+        freed.wait(lock, [&] { return stopped || next == count || next < taken + slots.size(); });
+        if (stopped || next == count) {
+          --running;
+          finished.notify_all();
+          return;
+        }
         index = next++;
       }
+      // The last piece claimed: every waiting maker is done.
+      if (index + 1 == count) freed.notify_all();
       Slot& slot = slots[index % slots.size()];
       slot.text.clear();
       try {
@@ -85,13 +94,16 @@ class Pipeline {
       } catch (...) {
         slot.error = std::current_exception();
       }
+      bool failed = false;
       {
         const std::lock_guard<std::mutex> lock(mutex);
         slot.made = true;
         // After a failure only the taker is still wanted.
-        if (slot.error) stopped = true;
+        failed = slot.error != nullptr;
+        if (failed) stopped = true;
       }
-      changed.notify_all();
+      made.notify_one();
+      if (failed) freed.notify_all();
     }
   }
 
@@ -99,24 +111,24 @@ class Pipeline {
   std::vector<Slot> slots;
   const std::function<void(std::size_t, TextBuffer&)>& make;
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable made;      // the taker waits on it
+  std::condition_variable freed;     // the makers wait on it
+  std::condition_variable finished;  // the pipeline's end waits on it
   std::size_t next = 0;
   std::size_t taken = 0;
+  std::size_t running = 0;
   bool stopped = false;
-  std::vector<std::thread> threads;
 };
 
 }  // namespace
 
-std::size_t AvailableWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
-
-void MakeInOrder(std::size_t count, std::size_t workers,
+void MakeInOrder(std::size_t count, Workers* workers,
                  const std::function<void(std::size_t, TextBuffer&)>& make,
                  const std::function<void(std::size_t, std::string_view)>& take) {
-  workers = std::min(workers, count);
-  if (workers > 1) {
-    Pipeline pipeline(count, workers, make);
-    if (pipeline.Start(workers)) {
+  const std::size_t makers = workers != nullptr ? std::min(workers->Most(), count) : 0;
+  if (makers > 0 && count > 1) {
+    Pipeline pipeline(count, makers, make);
+    if (pipeline.Start(*workers, makers) > 0) {
       pipeline.TakeAll(take);
       return;
     }

@@ -16,8 +16,10 @@ void RunGenerator(const std::vector<std::string>& args) {
       CollectValues(args, FindOptionValue(args, "--include-headers"));
 
   // The manifest is checked whole before the output file is opened.
-  const std::size_t workers = AvailableWorkers();
-  ManifestRead manifest = ReadManifest(manifestPath, workers);
+  // The caller's thread and as many more as the machine runs at once; none
+  // is started for a manifest too small to share out.
+  Workers workers(AvailableWorkers() - 1);
+  ManifestRead manifest = ReadManifest(manifestPath, &workers);
   OutputFile output(outputPath);
   if (manifest.quick) {
     // The pieces of the components list are rendered side by side and
@@ -27,7 +29,7 @@ void RunGenerator(const std::vector<std::string>& args) {
     output.Write(prologue.view());
     const QuickManifest& quick = *manifest.quick;
     MakeInOrder(
-        quick.pieces.size(), workers,
+        quick.pieces.size(), &workers,
         [&quick](std::size_t index, TextBuffer& text) {
           ComponentSourceWriter writer;
           std::string scratch;

@@ -94,7 +94,7 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
   return parser->ParseComponents(scr.Value());
 }
 
-ManifestRead ReadManifest(const std::string& path, std::size_t workers) {
+ManifestRead ReadManifest(const std::string& path, Workers* workers) {
   ManifestRead manifest;
   // Read once, mapped where the system can: the text is never copied.
   manifest.content = std::make_unique<FileContent>(path);

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "ferrox/platform/ByteScan.hpp"
@@ -616,11 +617,13 @@ class QuickReader {
 
 }  // namespace
 
-QuickSplit QuickSplitFor(std::size_t textSize, std::size_t workers, TextCopier copy) {
+QuickSplit QuickSplitFor(std::size_t textSize, Workers* workers, TextCopier copy) {
   QuickSplit split;
   if (textSize < QuickSplit::kStreamedSize || !copy) return split;
   split.copy = std::move(copy);
-  split.segments = std::max<std::size_t>(1, std::min(workers, textSize / QuickSplit::kSegmentSize));
+  split.workers = workers;
+  const std::size_t threads = workers != nullptr ? workers->Most() + 1 : 1;
+  split.segments = std::max<std::size_t>(1, std::min(threads, textSize / QuickSplit::kSegmentSize));
   return split;
 }
 
@@ -629,28 +632,40 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
   const std::size_t size = text.size();
   std::atomic<bool> stop{false};
   std::vector<Segment> segments;
-  // Stops the threads still reading when the walk is done with them; each
-  // run's future waits for its thread as it is destroyed.
+  // Stops the threads still reading when the walk is done with them, and
+  // waits for them: they read the text and this frame.
   struct StopGuard {
     std::atomic<bool>& stop;
-    ~StopGuard() { stop = true; }
-  } guard{stop};
+    std::vector<Segment>& segments;
+    ~StopGuard() {
+      stop = true;
+      for (Segment& segment : segments) {
+        if (segment.run.valid() &&
+            segment.run.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
+          segment.run.wait();
+        }
+      }
+    }
+  } guard{stop, segments};
   const std::size_t count = split.copy ? std::max<std::size_t>(1, split.segments) : 1;
   segments.reserve(count - 1);
   for (std::size_t i = 1; i < count; ++i) {
     const std::size_t from = size / count * i;
     const std::size_t limit = i + 1 < count ? size / count * (i + 1) : size;
-    try {
-      segments.emplace_back(from, std::async(std::launch::async, [&split, &stop, begin, size,
-                                                                  from, limit] {
-                              Window window(split.copy, size, split.windowSize);
-                              return QuickReader(begin, begin + size, true)
-                                  .Run(window, from, true, limit, split.pieceSize, stop);
-                            }));
-    } catch (const std::system_error&) {
-      // No thread to be had: the walk reads that much more itself.
-      break;
+    auto read = [&split, &stop, begin, size, from, limit] {
+      Window window(split.copy, size, split.windowSize);
+      return QuickReader(begin, begin + size, true)
+          .Run(window, from, true, limit, split.pieceSize, stop);
+    };
+    if (split.workers == nullptr) {
+      segments.emplace_back(from, std::async(std::launch::deferred, read));
+      continue;
     }
+    auto task = std::make_shared<std::packaged_task<ComponentRun()>>(read);
+    std::future<ComponentRun> run = task->get_future();
+    // Without a thread, the walk reads that much more itself.
+    if (!split.workers->Run([task] { (*task)(); })) break;
+    segments.emplace_back(from, std::move(run));
   }
   PieceCutter cutter(split.pieceSize);
   QuickManifest manifest;

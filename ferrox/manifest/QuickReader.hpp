@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ferrox/platform/Workers.hpp"
 #include "ferrox/records/ComponentRecords.hpp"
 
 // A quick reader for manifests that are plainly valid: it reads the text
@@ -42,10 +43,13 @@ struct QuickSplit {
   std::size_t pieceSize = kPieceSize;
   std::size_t windowSize = kWindowSize;
   TextCopier copy;  // streamed when set
+  // Where the segments after the first are read; without them, each is read
+  // when the walk comes to it.
+  Workers* workers = nullptr;
 };
-// The split a text of that size is worth, on up to workers threads, streamed
-// through copy.
-QuickSplit QuickSplitFor(std::size_t textSize, std::size_t workers, TextCopier copy);
+// The split a text of that size is worth, with the workers' threads as well
+// as the caller's, streamed through copy.
+QuickSplit QuickSplitFor(std::size_t textSize, Workers* workers, TextCopier copy);
 
 std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text,
                                                        const QuickSplit& split = {});
