@@ -49,9 +49,9 @@ void ComponentSourceWriter::WriteCreationFunction(TextBuffer& text,
     WriteBinders(text, component);
     referenceInterfaces.clear();
     AppendReferenceInterfaces(referenceInterfaces, component);
-    WriteLine(text, kCreationLineWithBinders,
-              {component.implementationClass, services.view(), injectFlag,
-               referenceInterfaces.view()});
+    WriteLine(
+        text, kCreationLineWithBinders,
+        {component.implementationClass, services.view(), injectFlag, referenceInterfaces.view()});
   }
   WriteLine(text, kFactoryEnd, {});
 }

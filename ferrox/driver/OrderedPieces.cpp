@@ -125,8 +125,8 @@ class Pipeline {
 void MakeInOrder(std::size_t count, Workers* workers,
                  const std::function<void(std::size_t, TextBuffer&)>& make,
                  const std::function<void(std::size_t, std::string_view)>& take) {
-  const std::size_t makers = workers != nullptr ? std::min(workers->Most(), count) : 0;
-  if (makers > 0 && count > 1) {
+  const std::size_t makers = workers != nullptr && count > 1 ? std::min(workers->Most(), count) : 0;
+  if (makers > 0) {
     Pipeline pipeline(count, makers, make);
     if (pipeline.Start(*workers, makers) > 0) {
       pipeline.TakeAll(take);

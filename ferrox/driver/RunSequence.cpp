@@ -16,21 +16,19 @@ void RunGenerator(const std::vector<std::string>& args) {
       CollectValues(args, FindOptionValue(args, "--include-headers"));
 
   // The manifest is checked whole before the output file is opened.
-  // The caller's thread and as many more as the machine runs at once; none
-  // is started for a manifest too small to share out.
-  Workers workers(AvailableWorkers() - 1);
+  // No thread is started for a manifest too small to share out.
+  Workers workers;
   ManifestRead manifest = ReadManifest(manifestPath, &workers);
   OutputFile output(outputPath);
   if (manifest.quick) {
     // The pieces of the components list are rendered side by side and
-    // written in order, so the text is never held whole.
-    TextBuffer prologue;
-    AppendPrologue(prologue, headers);
-    output.Write(prologue.view());
+    // written in order, so the text is never held whole; the first begins
+    // with the prologue.
     const QuickManifest& quick = *manifest.quick;
     MakeInOrder(
         quick.pieces.size(), &workers,
-        [&quick](std::size_t index, TextBuffer& text) {
+        [&quick, &headers](std::size_t index, TextBuffer& text) {
+          if (index == 0) AppendPrologue(text, headers);
           ComponentSourceWriter writer;
           std::string scratch;
           QuickReadPiece(quick, index, scratch,
@@ -40,8 +38,7 @@ void RunGenerator(const std::vector<std::string>& args) {
   } else {
     // Each record is rendered in turn and the text streamed through a
     // bounded buffer.
-    FactorySourceWriter writer(headers,
-                               [&output](std::string_view piece) { output.Write(piece); });
+    FactorySourceWriter writer(headers, [&output](std::string_view piece) { output.Write(piece); });
     ComponentView view;
     for (const ComponentSpec& component : manifest.components) {
       ViewOf(component, view);

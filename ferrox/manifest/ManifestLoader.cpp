@@ -110,11 +110,11 @@ ManifestRead ReadManifest(const std::string& path, Workers* workers) {
   // every error, take the document path.
   const std::string_view text = manifest.content->text();
   const FileContent* content = manifest.content.get();
-  manifest.quick = QuickCheck(
-      text, QuickSplitFor(text.size(), workers, [content](std::size_t offset, char* into,
-                                                         std::size_t size) {
-        return content->CopyOut(offset, into, size);
-      }));
+  manifest.quick =
+      QuickCheck(text, QuickSplitFor(text.size(), workers,
+                                     [content](std::size_t offset, char* into, std::size_t size) {
+                                       return content->CopyOut(offset, into, size);
+                                     }));
   if (manifest.quick) return manifest;
   manifest.document = std::make_unique<Json::Value>(ParseManifestText(manifest.content->text()));
   manifest.content.reset();

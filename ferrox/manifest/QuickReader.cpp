@@ -676,7 +676,8 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
     return std::nullopt;
   }
   manifest.pieces.reserve(cutter.pieces.size());
-  for (const auto& [offset, length] : cutter.pieces) manifest.pieces.push_back(text.substr(offset, length));
+  for (const auto& [offset, length] : cutter.pieces)
+    manifest.pieces.push_back(text.substr(offset, length));
   return manifest;
 }
 

@@ -93,8 +93,8 @@ std::size_t FileContent::CopyOut(std::size_t offset, char* into, std::size_t siz
   }
   std::size_t copied = 0;
   while (copied < size) {
-    const ssize_t got = ::pread(descriptor_, into + copied, size - copied,
-                                static_cast<off_t>(offset + copied));
+    const ssize_t got =
+        ::pread(descriptor_, into + copied, size - copied, static_cast<off_t>(offset + copied));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     copied += static_cast<std::size_t>(got);

@@ -1,10 +1,7 @@
 #include "ferrox/platform/Workers.hpp"
 
-#include <algorithm>
 #include <system_error>
 #include <utility>
-
-Workers::Workers(std::size_t limit) : most(limit) {}
 
 Workers::~Workers() {
   {
@@ -15,10 +12,22 @@ Workers::~Workers() {
   for (std::thread& thread : threads) thread.join();
 }
 
+std::size_t Workers::Most() {
+  if (!counted) {
+    // Zero when the system cannot tell.
+    const unsigned threads = std::thread::hardware_concurrency();
+    most = threads > 1 ? threads - 1 : 0;
+    counted = true;
+  }
+  return most;
+}
+
 bool Workers::Run(std::function<void()> task) {
+  const std::size_t limit = Most();
+  if (limit == 0) return false;
   std::unique_lock<std::mutex> lock(mutex);
   tasks.push_back(std::move(task));
-  if (idle == 0 && threads.size() < most) {
+  if (idle == 0 && threads.size() < limit) {
     try {
       threads.emplace_back([this] { Serve(); });
     } catch (const std::system_error&) {
@@ -50,5 +59,3 @@ void Workers::Serve() {
     lock.lock();
   }
 }
-
-std::size_t AvailableWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }

@@ -14,14 +14,17 @@
 // millisecond, as much as a part's own work.
 class Workers {
  public:
-  // At most that many threads; none until a task is given.
-  explicit Workers(std::size_t most);
+  // As many threads as the machine runs at once besides the caller's, or at
+  // most that many; none until a task is given. Given tasks from one thread.
+  Workers() = default;
+  explicit Workers(std::size_t most) : most(most), counted(true) {}
   // Runs every task given, then stops the threads.
   ~Workers();
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  std::size_t Most() const { return most; }
+  // Counted when first asked: a small manifest never asks.
+  std::size_t Most();
   // Queues the task for the next idle thread, starting one when none is
   // idle and fewer than Most run. False, the task not taken, when there is
   // no thread and none can be started.
@@ -30,7 +33,8 @@ class Workers {
  private:
   void Serve();
 
-  const std::size_t most;
+  std::size_t most = 0;
+  bool counted = false;
   std::mutex mutex;
   std::condition_variable queued;
   std::deque<std::function<void()>> tasks;
@@ -38,6 +42,3 @@ class Workers {
   std::size_t idle = 0;
   bool stopping = false;
 };
-
-// How many threads this machine runs at once; at least one.
-std::size_t AvailableWorkers();

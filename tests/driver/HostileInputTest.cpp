@@ -163,6 +163,59 @@ TEST(HostileInputTest, HundredThousandComponents) {
   EXPECT_NE(std::string::npos, source.find("NewInstance_ns_C99999()"));
 }
 
+// Large enough to be read in segments on several threads, a piece at a
+// time, with components that guesses at where one starts can mistake.
+std::string LargeManifest(const std::string& last) {
+  const std::string shapes[] = {
+      "{\"implementation-class\": \"ns::A\", \"references\": [{\"name\": \"r\", "
+      "\"interface\": \"I\"},\n  {\"name\": \"s\", \"interface\": \"J\", \"policy\": "
+      "\"dynamic\"}]}",
+      "{\"implementation-class\": \"ns::B\", \"x\": [{\"implementation-class\": \"Fake\"}]}",
+      "{\"implementation-class\": \"ns::C\", \"y\": \", {\", \"service\": {\"interfaces\": [\"" +
+          std::string(100000, 'I') + "\"]}}",
+      "{\"implementation-class\": \"ns::D\"}" + std::string(70000, ' '),
+  };
+  std::string components;
+  for (int i = 0; i < 60000; ++i) {
+    components += shapes[i % 2 == 0 ? 0 : i % 1000 == 1 ? 2 : i % 1000 == 3 ? 3 : 1] + ",\n";
+  }
+  return Manifest(components + last);
+}
+
+TEST(HostileInputTest, ALargeManifestIsWrittenAsTheDocumentPathWritesIt) {
+  const TempDir dir;
+  const std::string last = "{\"implementation-class\": \"ns::Last\"}";
+  const std::string manifest = LargeManifest(last);
+  dir.Write("m.json", manifest);
+  // A comment sends it down the document path, after a full quick check.
+  dir.Write("commented.json", manifest.substr(0, manifest.size() - 1) + "/* end */}");
+  const ProcessResult quick = RunFerrox(dir, "m.json", "quick.cpp");
+  ASSERT_EQ(0, quick.status) << quick.err;
+  const ProcessResult document = RunFerrox(dir, "commented.json", "document.cpp");
+  ASSERT_EQ(0, document.status) << document.err;
+  const std::string source = ReadWholeFile(dir / "quick.cpp");
+  EXPECT_TRUE(source == ReadWholeFile(dir / "document.cpp"));
+  EXPECT_EQ(60001u, Count(source, "NewInstance_"));
+
+  // A fault anywhere stops the run before any output, with the document
+  // path's message.
+  const std::string fault =
+      "{\"implementation-class\": \"A\", \"references\": [{\"name\": \"r\", \"interface\": "
+      "\"I\", \"policy\": \"Lazy\"}]}";
+  const std::size_t middle = manifest.rfind(",\n", manifest.size() / 2) + 2;
+  dir.Write("late.json", LargeManifest(fault));
+  dir.Write("middle.json", manifest.substr(0, middle) + fault + ",\n" + manifest.substr(middle));
+  for (const char* name : {"late.json", "middle.json"}) {
+    const ProcessResult refused = RunFerrox(dir, name, "refused.cpp");
+    EXPECT_EQ(255, refused.status) << name;
+    EXPECT_EQ(ConsoleText("Invalid value 'lazy' for the name 'policy'. The valid choices are : "
+                          "[static, dynamic]\n"),
+              refused.err)
+        << name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "refused.cpp")) << name;
+  }
+}
+
 TEST(HostileInputTest, UnwritableOutputPaths) {
   const TempDir dir;
   dir.Write("m.json", Manifest("{\"implementation-class\": \"A\"}"));

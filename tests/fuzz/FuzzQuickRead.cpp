@@ -1,7 +1,8 @@
 // Manifest bytes through both paths: whenever the quick reader accepts a
 // manifest, the document path must accept the same text and give equal
-// records, and the bytes the quick path streams out must be the bytes the
-// document path renders whole.
+// records, and the bytes the quick path writes a piece at a time must be
+// the bytes the document path renders whole. The quick reader streamed, in
+// any split, must answer as it does in one walk.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -37,26 +38,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   ++tally.inputs;
   const auto quick = QuickReadAll(text);
+
+  // The same text streamed, in segments from guesses, through windows and
+  // pieces of sizes the input picks: every split reads as the one walk.
+  QuickSplit split;
+  split.segments = 1 + size % 7;
+  split.windowSize = 16 + (size == 0 ? 0 : data[0] % 64);
+  split.pieceSize = 1 + size % 61;
+  split.copy = [&text](std::size_t offset, char* into, std::size_t length) {
+    return text.copy(into, length, offset);
+  };
+  const auto streamed = QuickReadAll(text, split);
+  Require(quick.has_value() == streamed.has_value(), "a split reads otherwise than one walk", text);
   if (!quick) return 0;
   ++tally.quick;
+  Require(SameRecords(*quick, *streamed), "a split's records differ from one walk's", text);
   const DocumentOutcome document = ReadByDocument(text);
   Require(document.accepted, "quick reader accepted what the document path rejects",
           document.message + "\n" + text);
   Require(SameRecords(document.components, *quick), "the readers' records differ", text);
 
-  // As ferrox runs each path: records built one at a time and streamed out
-  // in small pieces, so that pieces end all over the text; or the whole
-  // text at once.
+  // As ferrox runs each path: records built one at a time, a piece of the
+  // list after another, the first after the prologue; or the whole text at
+  // once.
   const std::vector<std::string> headers = {"a.h", "{0}.h"};
-  const std::optional<QuickManifest> checked = QuickCheck(text);
+  const std::optional<QuickManifest> checked = QuickCheck(text, split);
   Require(checked.has_value(), "QuickCheck refuses what QuickReadAll reads", text);
-  std::string streamed;
-  FactorySourceWriter writer(
-      headers, [&](std::string_view piece) { streamed += piece; }, 1 + size % 61);
-  QuickRead(*checked, [&](const ComponentView& component) { writer.Add(component); });
-  writer.Finish();
+  TextBuffer streamedText;
+  AppendPrologue(streamedText, headers);
+  ComponentSourceWriter writer;
+  std::string scratch;
+  for (std::size_t i = 0; i < checked->pieces.size(); ++i) {
+    QuickReadPiece(*checked, i, scratch,
+                   [&](const ComponentView& component) { writer.Add(streamedText, component); });
+  }
   const std::string whole = FactorySourceGenerator(headers, document.components).GetSource();
-  Require(streamed == whole, "the paths' bytes differ", text);
+  Require(streamedText.view() == whole, "the paths' bytes differ", text);
 
   // Each binder statement as the whole statement, its binder's own "{0}"
   // kept, filled once with the class: the names' placeholders are filled

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ferrox/manifest/QuickReader.hpp"
@@ -159,6 +161,108 @@ TEST(QuickReaderTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) {
     EXPECT_EQ(c.quick, QuickReadExactBuffer(c.text)) << c.title;
     ExpectSameAsDocument(c.text, c.title);
   }
+}
+
+// Components of every shape a split must cut around: guesses land on
+// references, on objects in ignored members that look like components, on
+// braces in strings; a component and a run of spaces longer than a window.
+std::vector<std::string> ComponentShapes() {
+  const std::string a = "\"implementation-class\": \"A\"";
+  const std::string reference = "{\"name\": \"r\", \"interface\": \"J\"}";
+  return {
+      "{" + a + "}",
+      "{" + a + ", \"references\": [" + reference + ", " + reference + ",\n " + reference + "]}",
+      "{" + a + ", \"x\": [1, {\"implementation-class\": \"Fake\"}, {}]}",
+      "{" + a + ", \"y\": \"x, {\", \"z\": \"}, {\"}",
+      "{" + a + ", \"service\": {\"interfaces\": [\"" + std::string(700, 'I') + "\"]}}",
+      "{" + a + "}" + std::string(300, ' '),
+  };
+}
+
+std::string ManyComponents(std::size_t count, const std::string& odd = "", std::size_t at = 0) {
+  const std::vector<std::string> shapes = ComponentShapes();
+  std::string components;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) components += i % 3 == 0 ? ",\n      " : ", ";
+    components += i == at && !odd.empty() ? odd : shapes[i % shapes.size()];
+  }
+  return Manifest(components, ", \"after\": [{\"implementation-class\": \"B\"}]");
+}
+
+TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
+  std::vector<std::pair<std::string, std::string>> texts = {
+      {"many components", ManyComponents(90)},
+      {"one component", ManyComponents(1)},
+      {"a long component first", ManyComponents(40, ComponentShapes()[4], 0)},
+  };
+  // Each fault at the start, in the middle and at the end of the list.
+  const std::string faults[] = {
+      "{\"implementation-class\": \"A\", \"service\": {\"scope\": \"no\", \"interfaces\": "
+      "[\"I\"]}}",
+      "{\"implementation-class\": \"A\"} /* c */", "{\"implementation-class\": \"A\",}",
+      "{\"name\": \"r\", \"interface\": \"J\"}"};
+  for (const std::string& fault : faults) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{45}, std::size_t{89}}) {
+      texts.emplace_back(fault + " at " + std::to_string(at), ManyComponents(90, fault, at));
+    }
+  }
+  Workers workers(3);
+  const struct {
+    std::size_t segments, windowSize, pieceSize;
+    Workers* workers;
+  } splits[] = {
+      {1, 16, 1, nullptr},    {2, 100, 500, nullptr},         {5, 16, 32 << 10, nullptr},
+      {13, 1000, 1, nullptr}, {7, 65536, 700, nullptr},       {4, 64, 3000, &workers},
+      {13, 16, 1, &workers},  {3, 65536, 32 << 10, &workers},
+  };
+  for (const auto& [title, text] : texts) {
+    // An exact buffer, so AddressSanitizer sees a copy past the end.
+    const std::vector<char> bytes(text.begin(), text.end());
+    const std::string_view view(bytes.data(), bytes.size());
+    const auto walked = QuickReadAll(view);
+    EXPECT_EQ(title.find(" at ") == std::string::npos, walked.has_value()) << title;
+    for (const auto& split : splits) {
+      QuickSplit plan;
+      plan.segments = split.segments;
+      plan.windowSize = split.windowSize;
+      plan.pieceSize = split.pieceSize;
+      plan.workers = split.workers;
+      plan.copy = [&view](std::size_t offset, char* into, std::size_t size) {
+        const std::size_t copied = std::min(size, view.size() - offset);
+        std::copy_n(view.data() + offset, copied, into);
+        return copied;
+      };
+      const auto streamed = QuickReadAll(view, plan);
+      ASSERT_EQ(walked.has_value(), streamed.has_value())
+          << title << " in " << split.segments << " segments, windows of " << split.windowSize;
+      if (walked) {
+        EXPECT_TRUE(SameRecords(*walked, *streamed)) << title;
+      }
+    }
+  }
+}
+
+TEST(QuickReaderTest, OnlyLargeTextsAreStreamedAndShared) {
+  const TextCopier copy = [](std::size_t, char*, std::size_t) { return std::size_t{0}; };
+  Workers seven(7);
+  const struct {
+    std::size_t size;
+    Workers* workers;
+    bool streamed;
+    std::size_t segments;
+  } cases[] = {
+      {QuickSplit::kStreamedSize - 1, &seven, false, 1},
+      {QuickSplit::kStreamedSize, &seven, true, 1},
+      {QuickSplit::kSegmentSize * 3, &seven, true, 3},
+      {QuickSplit::kSegmentSize * 100, &seven, true, 8},
+      {QuickSplit::kSegmentSize * 100, nullptr, true, 1},
+  };
+  for (const auto& c : cases) {
+    const QuickSplit split = QuickSplitFor(c.size, c.workers, copy);
+    EXPECT_EQ(c.streamed, static_cast<bool>(split.copy)) << c.size;
+    EXPECT_EQ(c.segments, split.segments) << c.size;
+  }
+  EXPECT_FALSE(QuickSplitFor(QuickSplit::kSegmentSize * 100, &seven, nullptr).copy);
 }
 
 TEST(QuickReaderTest, ManyKeysInOneObjectAreLeftToTheDocument) {

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ferrox/driver/OrderedPieces.hpp"
+#include "support/ExpectThrowMessage.hpp"
+
+namespace {
+
+// Piece i is i's digits, repeated so that pieces differ in length.
+void MakeDigits(std::size_t index, TextBuffer& piece) {
+  const std::string digits = std::to_string(index) + ";";
+  for (std::size_t i = 0; i <= index % 5; ++i) piece.append(digits);
+}
+
+std::string Expected(std::size_t count) {
+  std::string text;
+  TextBuffer piece;
+  for (std::size_t i = 0; i < count; ++i) {
+    piece.clear();
+    MakeDigits(i, piece);
+    text += piece.view();
+  }
+  return text;
+}
+
+TEST(OrderedPiecesTest, PiecesAreTakenInOrderWhateverMakesThem) {
+  Workers three(3);
+  Workers one(1);
+  for (Workers* workers : {static_cast<Workers*>(nullptr), &one, &three}) {
+    for (const std::size_t count : {0, 1, 2, 7, 500}) {
+      std::string text;
+      std::vector<std::size_t> order;
+      MakeInOrder(count, workers, MakeDigits, [&](std::size_t index, std::string_view piece) {
+        order.push_back(index);
+        text += piece;
+      });
+      EXPECT_EQ(Expected(count), text) << count;
+      ASSERT_EQ(count, order.size());
+      for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(i, order[i]);
+    }
+  }
+}
+
+TEST(OrderedPiecesTest, AFailureStopsThePiecesAfterIt) {
+  Workers three(3);
+  for (Workers* workers : {static_cast<Workers*>(nullptr), &three}) {
+    // A make that fails: every piece before it is taken, none after.
+    std::vector<std::size_t> taken;
+    EXPECT_THROW_MSG(MakeInOrder(
+                         200, workers,
+                         [](std::size_t index, TextBuffer& piece) {
+                           if (index == 120) throw std::runtime_error("no piece 120");
+                           MakeDigits(index, piece);
+                         },
+                         [&](std::size_t index, std::string_view) { taken.push_back(index); }),
+                     std::runtime_error, "no piece 120");
+    ASSERT_EQ(120u, taken.size());
+    EXPECT_EQ(119u, taken.back());
+
+    // A take that fails: the makers stop soon after, and all are gone
+    // when the call returns.
+    std::atomic<std::size_t> made{0};
+    EXPECT_THROW_MSG(MakeInOrder(
+                         100000, workers,
+                         [&](std::size_t index, TextBuffer& piece) {
+                           ++made;
+                           MakeDigits(index, piece);
+                         },
+                         [](std::size_t index, std::string_view) {
+                           if (index == 10) throw std::runtime_error("disk full");
+                         }),
+                     std::runtime_error, "disk full");
+    EXPECT_LT(made.load(), 100u);
+  }
+}
+
+}  // namespace

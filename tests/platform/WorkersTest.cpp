@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "ferrox/platform/Workers.hpp"
+
+namespace {
+
+TEST(WorkersTest, EveryTaskGivenRunsOnAtMostTheThreadsAllowedBeforeThePoolIsGone) {
+  std::atomic<int> ran{0};
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  {
+    Workers two(2);
+    EXPECT_EQ(2u, two.Most());
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(two.Run([&] {
+        {
+          const std::lock_guard<std::mutex> lock(mutex);
+          threads.insert(std::this_thread::get_id());
+        }
+        ++ran;
+      }));
+    }
+  }
+  EXPECT_EQ(200, ran.load());
+  EXPECT_GE(threads.size(), 1u);
+  EXPECT_LE(threads.size(), 2u);
+  EXPECT_EQ(0u, threads.count(std::this_thread::get_id()));
+}
+
+TEST(WorkersTest, ThePoolCountsTheMachinesThreadsLessTheCallers) {
+  const unsigned machine = std::thread::hardware_concurrency();
+  Workers counted;
+  EXPECT_EQ(machine > 1 ? machine - 1 : 0u, counted.Most());
+  // With none allowed, a task is refused, not dropped or left waiting.
+  Workers none(0);
+  bool ran = false;
+  EXPECT_FALSE(none.Run([&ran] { ran = true; }));
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
