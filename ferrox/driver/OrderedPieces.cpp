@@ -22,9 +22,8 @@ struct Slot {
 // another; the taker is the calling thread. Pieces go round the slots.
 class Pipeline {
  public:
-  Pipeline(std::size_t pieces, std::size_t makers,
-           const std::function<void(std::size_t, TextBuffer&)>& makePiece)
-      : count(pieces), slots(std::min(pieces, makers * kAheadPerWorker)), make(makePiece) {}
+  Pipeline(std::size_t pieces, std::size_t makers, const std::function<PieceMaker()>& newMaker)
+      : count(pieces), slots(std::min(pieces, makers * kAheadPerWorker)), makerFor(newMaker) {}
 
   // Stops the makers at their next piece and waits for them.
   ~Pipeline() {
@@ -72,6 +71,7 @@ class Pipeline {
 
  private:
   void Make() {
+    PieceMaker make;
     for (;;) {
       std::size_t index = 0;
       {
@@ -90,6 +90,7 @@ class Pipeline {
       Slot& slot = slots[index % slots.size()];
       slot.text.clear();
       try {
+        if (!make) make = makerFor();
         make(index, slot.text);
       } catch (...) {
         slot.error = std::current_exception();
@@ -109,7 +110,7 @@ class Pipeline {
 
   const std::size_t count;
   std::vector<Slot> slots;
-  const std::function<void(std::size_t, TextBuffer&)>& make;
+  const std::function<PieceMaker()>& makerFor;
   std::mutex mutex;
   std::condition_variable made;      // the taker waits on it
   std::condition_variable freed;     // the makers wait on it
@@ -122,17 +123,18 @@ class Pipeline {
 
 }  // namespace
 
-void MakeInOrder(std::size_t count, Workers* workers,
-                 const std::function<void(std::size_t, TextBuffer&)>& make,
+void MakeInOrder(std::size_t count, Workers* workers, const std::function<PieceMaker()>& newMaker,
                  const std::function<void(std::size_t, std::string_view)>& take) {
   const std::size_t makers = workers != nullptr && count > 1 ? std::min(workers->Most(), count) : 0;
   if (makers > 0) {
-    Pipeline pipeline(count, makers, make);
+    Pipeline pipeline(count, makers, newMaker);
     if (pipeline.Start(*workers, makers) > 0) {
       pipeline.TakeAll(take);
       return;
     }
   }
+  if (count == 0) return;
+  const PieceMaker make = newMaker();
   TextBuffer piece;
   for (std::size_t index = 0; index < count; ++index) {
     piece.clear();

@@ -7,12 +7,15 @@
 #include "ferrox/codegen/TextBuffer.hpp"
 #include "ferrox/platform/Workers.hpp"
 
+// Appends piece index of a text to piece.
+using PieceMaker = std::function<void(std::size_t index, TextBuffer& piece)>;
+
 // Makes pieces 0 to count - 1 of a text on the workers' threads and hands
-// each, once made, to take on the calling thread, strictly in order. Only a
-// few pieces are made ahead of the one taken, so the text is never held
-// whole. The first exception of a make or a take stops the rest and is
-// raised here; no piece after a failed one is taken. Without workers, or
-// for one piece, the calling thread makes them too.
-void MakeInOrder(std::size_t count, Workers* workers,
-                 const std::function<void(std::size_t index, TextBuffer& piece)>& make,
+// each, once made, to take on the calling thread, strictly in order. Each
+// thread makes its pieces with a maker of its own from newMaker, which may
+// keep what it reuses. Only a few pieces are made ahead of the one taken, so
+// the text is never held whole. The first exception of a make or a take
+// stops the rest and is raised here; no piece after a failed one is taken.
+// Without workers, or for one piece, the calling thread makes them too.
+void MakeInOrder(std::size_t count, Workers* workers, const std::function<PieceMaker()>& newMaker,
                  const std::function<void(std::size_t index, std::string_view piece)>& take);

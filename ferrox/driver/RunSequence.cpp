@@ -1,5 +1,6 @@
 #include "ferrox/driver/RunSequence.hpp"
 
+#include <memory>
 #include <string_view>
 
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
@@ -27,12 +28,15 @@ void RunGenerator(const std::vector<std::string>& args) {
     const QuickManifest& quick = *manifest.quick;
     MakeInOrder(
         quick.pieces.size(), &workers,
-        [&quick, &headers](std::size_t index, TextBuffer& text) {
-          if (index == 0) AppendPrologue(text, headers);
-          ComponentSourceWriter writer;
-          std::string scratch;
-          QuickReadPiece(quick, index, scratch,
-                         [&](const ComponentView& component) { writer.Add(text, component); });
+        [&quick, &headers]() -> PieceMaker {
+          // Each thread's own, reused from one piece to the next.
+          auto writer = std::make_shared<ComponentSourceWriter>();
+          auto scratch = std::make_shared<QuickScratch>();
+          return [&quick, &headers, writer, scratch](std::size_t index, TextBuffer& text) {
+            if (index == 0) AppendPrologue(text, headers);
+            QuickReadPiece(quick, index, *scratch,
+                           [&](const ComponentView& component) { writer->Add(text, component); });
+          };
         },
         [&output](std::size_t, std::string_view text) { output.Write(text); });
   } else {

@@ -215,11 +215,12 @@ class QuickReader {
     }
   }
 
-  bool Piece(const ComponentConsumer& each) {
+  // Fills record for each component in turn, keeping its lists' room.
+  bool Piece(ComponentView& record, const ComponentConsumer& each) {
     for (;;) {
-      ClearCurrent();
-      if (!Component(&current)) return false;
-      each(current);
+      Clear(record);
+      if (!Component(&record)) return false;
+      each(record);
       SkipSpace();
       if (p == end) return true;
       if (*p != ',') return false;
@@ -307,12 +308,12 @@ class QuickReader {
 
   static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-  void ClearCurrent() {
-    current.implementationClass = {};
-    current.injectReferences = true;
-    current.scope = {};
-    current.interfaces.clear();
-    current.references.clear();
+  static void Clear(ComponentView& record) {
+    record.implementationClass = {};
+    record.injectReferences = true;
+    record.scope = {};
+    record.interfaces.clear();
+    record.references.clear();
   }
 
   // A component of the list, in a streamed check: a run of components
@@ -610,9 +611,6 @@ class QuickReader {
   std::size_t next = 0;  // the first segment not yet taken or passed
   PieceCutter* pieces = nullptr;
   std::size_t* count = nullptr;
-  // The one record a read fills, again for each component: its lists keep
-  // their room.
-  ComponentView current;
 };
 
 }  // namespace
@@ -681,26 +679,26 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
   return manifest;
 }
 
-void QuickReadPiece(const QuickManifest& manifest, std::size_t index, std::string& scratch,
+void QuickReadPiece(const QuickManifest& manifest, std::size_t index, QuickScratch& scratch,
                     const ComponentConsumer& each) {
   std::string_view piece = manifest.pieces[index];
   if (manifest.copy) {
     // Copied, like every component the check read.
-    scratch.resize(piece.size());
+    if (scratch.text.size() < piece.size()) scratch.text.resize(piece.size());
     const std::size_t offset = static_cast<std::size_t>(piece.data() - manifest.text.data());
-    if (manifest.copy(offset, scratch.data(), piece.size()) != piece.size()) {
+    if (manifest.copy(offset, scratch.text.data(), piece.size()) != piece.size()) {
       throw std::runtime_error("Failed to read manifest file");
     }
-    piece = scratch;
+    piece = std::string_view(scratch.text.data(), piece.size());
   }
   // The same steps over the same text as the check, which it passed.
-  if (!QuickReader(piece.data(), piece.data() + piece.size(), false).Piece(each)) {
+  if (!QuickReader(piece.data(), piece.data() + piece.size(), false).Piece(scratch.record, each)) {
     throw std::logic_error("the quick reader's walks disagree");
   }
 }
 
 void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each) {
-  std::string scratch;
+  QuickScratch scratch;
   for (std::size_t i = 0; i < manifest.pieces.size(); ++i) {
     QuickReadPiece(manifest, i, scratch, each);
   }

@@ -71,8 +71,14 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
 // Gets each record in manifest order; the views, and the record itself,
 // last until it returns.
 using ComponentConsumer = std::function<void(const ComponentView& component)>;
-// One piece of a checked manifest; a streamed one is copied into scratch.
-void QuickReadPiece(const QuickManifest& manifest, std::size_t index, std::string& scratch,
+// What one reader of pieces, one after another, keeps the room of: a
+// streamed piece's copy, and the record it fills for each component.
+struct QuickScratch {
+  std::string text;
+  ComponentView record;
+};
+// One piece of a checked manifest.
+void QuickReadPiece(const QuickManifest& manifest, std::size_t index, QuickScratch& scratch,
                     const ComponentConsumer& each);
 // Every piece, in order.
 void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -34,10 +35,19 @@ TEST(OrderedPiecesTest, PiecesAreTakenInOrderWhateverMakesThem) {
     for (const std::size_t count : {0, 1, 2, 7, 500}) {
       std::string text;
       std::vector<std::size_t> order;
-      MakeInOrder(count, workers, MakeDigits, [&](std::size_t index, std::string_view piece) {
-        order.push_back(index);
-        text += piece;
-      });
+      // A maker per thread, kept for all its pieces.
+      std::atomic<std::size_t> makers{0};
+      MakeInOrder(
+          count, workers,
+          [&makers] {
+            ++makers;
+            return PieceMaker(MakeDigits);
+          },
+          [&](std::size_t index, std::string_view piece) {
+            order.push_back(index);
+            text += piece;
+          });
+      EXPECT_LE(makers.load(), std::min<std::size_t>(count, workers ? workers->Most() : 1));
       EXPECT_EQ(Expected(count), text) << count;
       ASSERT_EQ(count, order.size());
       for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(i, order[i]);
@@ -52,9 +62,11 @@ TEST(OrderedPiecesTest, AFailureStopsThePiecesAfterIt) {
     std::vector<std::size_t> taken;
     EXPECT_THROW_MSG(MakeInOrder(
                          200, workers,
-                         [](std::size_t index, TextBuffer& piece) {
-                           if (index == 120) throw std::runtime_error("no piece 120");
-                           MakeDigits(index, piece);
+                         [] {
+                           return [](std::size_t index, TextBuffer& piece) {
+                             if (index == 120) throw std::runtime_error("no piece 120");
+                             MakeDigits(index, piece);
+                           };
                          },
                          [&](std::size_t index, std::string_view) { taken.push_back(index); }),
                      std::runtime_error, "no piece 120");
@@ -66,9 +78,11 @@ TEST(OrderedPiecesTest, AFailureStopsThePiecesAfterIt) {
     std::atomic<std::size_t> made{0};
     EXPECT_THROW_MSG(MakeInOrder(
                          100000, workers,
-                         [&](std::size_t index, TextBuffer& piece) {
-                           ++made;
-                           MakeDigits(index, piece);
+                         [&] {
+                           return [&made](std::size_t index, TextBuffer& piece) {
+                             ++made;
+                             MakeDigits(index, piece);
+                           };
                          },
                          [](std::size_t index, std::string_view) {
                            if (index == 10) throw std::runtime_error("disk full");

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextBuffer streamedText;
   AppendPrologue(streamedText, headers);
   ComponentSourceWriter writer;
-  std::string scratch;
+  QuickScratch scratch;
   for (std::size_t i = 0; i < checked->pieces.size(); ++i) {
     QuickReadPiece(*checked, i, scratch,
                    [&](const ComponentView& component) { writer.Add(streamedText, component); });
