@@ -1,6 +1,7 @@
 #include "ferrox/driver/OrderedPieces.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -11,11 +12,14 @@ namespace {
 // Pieces made ahead of the one being taken, per worker: enough that no
 // worker waits on a slow take, few enough to keep the text in flight small.
 constexpr std::size_t kAheadPerWorker = 2;
+// Looks at the next piece before the taker sleeps: a piece is often only
+// microseconds away, and on a virtual machine being woken costs more.
+constexpr int kTakerLooks = 1 << 15;
 
 struct Slot {
   TextBuffer text;
-  bool made = false;
   std::exception_ptr error;
+  std::atomic<bool> made{false};  // text and error are the maker's until set
 };
 
 // The makers are tasks on the workers' threads, each making one piece after
@@ -53,19 +57,24 @@ class Pipeline {
   void TakeAll(const std::function<void(std::size_t, std::string_view)>& take) {
     for (std::size_t index = 0; index < count; ++index) {
       Slot& slot = slots[index % slots.size()];
-      {
+      for (int look = 0; look < kTakerLooks && !slot.made.load(std::memory_order_acquire);) ++look;
+      if (!slot.made.load(std::memory_order_acquire)) {
         std::unique_lock<std::mutex> lock(mutex);
-        made.wait(lock, [&] { return slot.made; });
-        slot.made = false;
+        takerWaits = true;
+        made.wait(lock, [&] { return slot.made.load(std::memory_order_acquire); });
+        takerWaits = false;
       }
+      slot.made.store(false, std::memory_order_relaxed);
       if (slot.error) std::rethrow_exception(slot.error);
       take(index, slot.text.view());
+      bool wake = false;
       {
         const std::lock_guard<std::mutex> lock(mutex);
         ++taken;
+        wake = makersWaiting != 0;
       }
       // One slot free: one more piece for one maker.
-      freed.notify_one();
+      if (wake) freed.notify_one();
     }
   }
 
@@ -77,7 +86,9 @@ class Pipeline {
       {
         std::unique_lock<std::mutex> lock(mutex);
         // A slot is free again once the piece before in it is taken.
+        ++makersWaiting;
         freed.wait(lock, [&] { return stopped || next == count || next < taken + slots.size(); });
+        --makersWaiting;
         if (stopped || next == count) {
           --running;
           finished.notify_all();
@@ -95,15 +106,16 @@ class Pipeline {
       } catch (...) {
         slot.error = std::current_exception();
       }
-      bool failed = false;
+      const bool failed = slot.error != nullptr;
+      bool wake = false;
       {
         const std::lock_guard<std::mutex> lock(mutex);
-        slot.made = true;
+        slot.made.store(true, std::memory_order_release);
+        wake = takerWaits;
         // After a failure only the taker is still wanted.
-        failed = slot.error != nullptr;
         if (failed) stopped = true;
       }
-      made.notify_one();
+      if (wake) made.notify_one();
       if (failed) freed.notify_all();
     }
   }
@@ -118,6 +130,8 @@ class Pipeline {
   std::size_t next = 0;
   std::size_t taken = 0;
   std::size_t running = 0;
+  std::size_t makersWaiting = 0;
+  bool takerWaits = false;
   bool stopped = false;
 };
 
