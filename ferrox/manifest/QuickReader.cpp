@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -93,11 +92,26 @@ struct ComponentRun {
 
 // A segment's thread: from a guess at or after from, the run that starts at
 // the first text there that reads as a component.
+// The segment's run is read once, by whichever comes to it first: a
+// worker's thread, or the walk when no thread has started it yet.
+struct SegmentTask {
+  std::atomic<bool> claimed{false};
+  std::packaged_task<ComponentRun()> read;
+
+  // False when another has it.
+  bool Claim() {
+    if (claimed.exchange(true)) return false;
+    read();
+    return true;
+  }
+};
+
 struct Segment {
-  Segment(std::size_t guess, std::future<ComponentRun> reading)
-      : from(guess), run(std::move(reading)) {}
+  Segment(std::size_t guess, std::shared_ptr<SegmentTask> reading)
+      : from(guess), task(std::move(reading)), run(task->read.get_future()) {}
 
   std::size_t from;
+  std::shared_ptr<SegmentTask> task;
   std::future<ComponentRun> run;
   bool done = false;
   ComponentRun found;
@@ -330,6 +344,7 @@ class QuickReader {
         break;
       }
       if (!segment.done) {
+        segment.task->Claim();
         segment.found = segment.run.get();
         segment.done = true;
       }
@@ -620,8 +635,12 @@ QuickSplit QuickSplitFor(std::size_t textSize, Workers* workers, TextCopier copy
   if (textSize < QuickSplit::kStreamedSize || !copy) return split;
   split.copy = std::move(copy);
   split.workers = workers;
-  const std::size_t threads = workers != nullptr ? workers->Most() + 1 : 1;
-  split.segments = std::max<std::size_t>(1, std::min(threads, textSize / QuickSplit::kSegmentSize));
+  // More segments than threads: those that start late, or find more work in
+  // theirs, take fewer, and the walk reads one itself when none has begun it.
+  if (workers == nullptr) return split;
+  const std::size_t threads = workers->Most() + 1;
+  split.segments = std::max<std::size_t>(
+      1, std::min(threads * QuickSplit::kSegmentsPerThread, textSize / QuickSplit::kSegmentSize));
   return split;
 }
 
@@ -631,17 +650,15 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
   std::atomic<bool> stop{false};
   std::vector<Segment> segments;
   // Stops the threads still reading when the walk is done with them, and
-  // waits for them: they read the text and this frame.
+  // waits for them: they read the text and this frame. No thread starts a
+  // segment after this.
   struct StopGuard {
     std::atomic<bool>& stop;
     std::vector<Segment>& segments;
     ~StopGuard() {
       stop = true;
       for (Segment& segment : segments) {
-        if (segment.run.valid() &&
-            segment.run.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
-          segment.run.wait();
-        }
+        if (segment.task->claimed.exchange(true) && segment.run.valid()) segment.run.wait();
       }
     }
   } guard{stop, segments};
@@ -650,20 +667,15 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
   for (std::size_t i = 1; i < count; ++i) {
     const std::size_t from = size / count * i;
     const std::size_t limit = i + 1 < count ? size / count * (i + 1) : size;
-    auto read = [&split, &stop, begin, size, from, limit] {
+    auto task = std::make_shared<SegmentTask>();
+    task->read = std::packaged_task<ComponentRun()>([&split, &stop, begin, size, from, limit] {
       Window window(split.copy, size, split.windowSize);
       return QuickReader(begin, begin + size, true)
           .Run(window, from, true, limit, split.pieceSize, stop);
-    };
-    if (split.workers == nullptr) {
-      segments.emplace_back(from, std::async(std::launch::deferred, read));
-      continue;
-    }
-    auto task = std::make_shared<std::packaged_task<ComponentRun()>>(read);
-    std::future<ComponentRun> run = task->get_future();
-    // Without a thread, the walk reads that much more itself.
-    if (!split.workers->Run([task] { (*task)(); })) break;
-    segments.emplace_back(from, std::move(run));
+    });
+    segments.emplace_back(from, task);
+    // Without a thread, the walk reads it when it comes to it.
+    if (split.workers != nullptr) split.workers->Run([task] { task->Claim(); });
   }
   PieceCutter cutter(split.pieceSize);
   QuickManifest manifest;

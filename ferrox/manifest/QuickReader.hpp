@@ -36,15 +36,16 @@ struct QuickSplit {
   static constexpr std::size_t kWindowSize = std::size_t{64} << 10;
   // Smaller texts are walked where they lie, in one segment.
   static constexpr std::size_t kStreamedSize = std::size_t{1} << 20;
-  // Less text per thread than this is not worth a thread.
-  static constexpr std::size_t kSegmentSize = std::size_t{4} << 20;
+  // Less text than this is not worth a segment.
+  static constexpr std::size_t kSegmentSize = std::size_t{1} << 20;
+  static constexpr std::size_t kSegmentsPerThread = 4;
 
   std::size_t segments = 1;  // of a streamed check
   std::size_t pieceSize = kPieceSize;
   std::size_t windowSize = kWindowSize;
   TextCopier copy;  // streamed when set
-  // Where the segments after the first are read; without them, each is read
-  // when the walk comes to it.
+  // Where the segments after the first are read; without them, or where no
+  // thread has begun one, the walk reads it when it comes to it.
   Workers* workers = nullptr;
 };
 // The split a text of that size is worth, with the workers' threads as well

@@ -254,7 +254,7 @@ TEST(QuickReaderTest, OnlyLargeTextsAreStreamedAndShared) {
       {QuickSplit::kStreamedSize - 1, &seven, false, 1},
       {QuickSplit::kStreamedSize, &seven, true, 1},
       {QuickSplit::kSegmentSize * 3, &seven, true, 3},
-      {QuickSplit::kSegmentSize * 100, &seven, true, 8},
+      {QuickSplit::kSegmentSize * 100, &seven, true, 8 * QuickSplit::kSegmentsPerThread},
       {QuickSplit::kSegmentSize * 100, nullptr, true, 1},
   };
   for (const auto& c : cases) {
