@@ -33,6 +33,7 @@ document_only = os.path.join(bindir, "bench", "document_path_only")
 parse_floor = os.path.join(bindir, "bench", "parse_floor")
 startup_floor = os.path.join(bindir, "bench", "startup_floor")
 copy_floor = os.path.join(bindir, "bench", "copy_floor")
+peak_of = os.path.join(bindir, "bench", "peak_of")
 
 # Many build machines never give transparent huge pages; prctl turns them
 # off for this process and, inherited, for every program it starts, ferrox
@@ -46,18 +47,26 @@ def huge_pages(on):
         sys.exit("prctl(PR_SET_THP_DISABLE) failed: %s" % os.strerror(ctypes.get_errno()))
 
 
+def peak(argv):
+    """Peak resident KiB of one run, from a parent that does not count."""
+    result = subprocess.run([peak_of] + argv, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit("%s failed" % " ".join(argv))
+    return int(result.stdout)
+
+
 def run(argv):
-    """Wall seconds and peak resident KiB of one run."""
+    """Wall seconds of one run."""
     devnull = os.open(os.devnull, os.O_WRONLY)
     start = time.perf_counter()
     pid = os.posix_spawn(argv[0], argv, os.environ,
                          file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
-    _, status, usage = os.wait4(pid, 0)
+    _, status, _ = os.wait4(pid, 0)
     wall = time.perf_counter() - start
     os.close(devnull)
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed" % " ".join(argv))
-    return wall, usage.ru_maxrss
+    return wall
 
 
 def generator_argv(program, manifest, name="ferrox"):
@@ -103,8 +112,7 @@ MODES = ("no huge pages", "huge pages")
 samples = {(mode,) + key: [] for mode in MODES for key in programs}
 for argv, _ in programs.values():  # warm the page cache
     run(argv)
-# Compared a block at a time: a program started from this one counts this
-# one's memory in its peak, so it must stay small.
+# Compared a block at a time, keeping this process small.
 for name in ferroxes:
     if not filecmp.cmp(output, os.path.join(workdir, "gen-%s-m100000.cpp" % name), shallow=False):
         sys.exit("%s writes other bytes than ferrox" % name)
@@ -114,11 +122,16 @@ for r in range(max(rounds for _, rounds in programs.values())):
         for key, (argv, rounds) in programs.items():
             if r < rounds:
                 samples[(mode,) + key].append(run(argv))
+# Peak memory from one run each, in each mode, after the timed ones.
+peaks = {}
+for mode in MODES:
+    huge_pages(mode == "huge pages")
+    for key, (argv, _) in programs.items():
+        peaks[(mode,) + key] = peak(argv)
 huge_pages(True)
 
-median = {key: statistics.median(w for w, _ in s) for key, s in samples.items()}
-fastest = {key: min(w for w, _ in s) for key, s in samples.items()}
-peak = {key: max(m for _, m in s) for key, s in samples.items()}
+median = {key: statistics.median(s) for key, s in samples.items()}
+fastest = {key: min(s) for key, s in samples.items()}
 print("processor: %s, %d cores" % (processor(), os.cpu_count()))
 for name, program in ferroxes.items():
     print("%s measured: %s" % (name, program))
@@ -128,7 +141,7 @@ print("%-14s %-14s %-16s %5s %11s %11s %9s" % ("pages", "program", "manifest", "
 for key in samples:
     print("%-14s %-14s %-16s %5d %11.2f %11.2f %9.1f" % (key[0], key[1], key[2], len(samples[key]),
                                                         median[key] * 1000, fastest[key] * 1000,
-                                                        peak[key] / 1024))
+                                                        peaks[key] / 1024))
 
 P, D, C, S = "parse floor", "document path", "copy floor", "start-up floor"
 N, H = MODES
@@ -159,7 +172,7 @@ def report(title, measures):
                  None))
     for name, a, b, target in rows:
         for mode in MODES:
-            measure = peak if name.startswith("peak") else measures
+            measure = peaks if name.startswith("peak") else measures
             value = measure[(mode,) + a] / measure[(mode,) + b]
             verdict = "" if target is None else ("met" if value <= target else "MISSED")
             print("%-46s %-14s %8.3f %8s  %s" % (name, mode, value,

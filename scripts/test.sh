@@ -20,7 +20,7 @@ parts=(
   "gcc|GCC 12 and libstdc++: unit, process, valgrind, schema (npm), package, Bazel, shared-cache and script checks"
   "fuzz|clang's libFuzzer: each target for FUZZ_SECONDS (default 60)"
   "conan|the root recipe offline: Conan 2.8.1 and ConanCenter's JsonCpp recipe (scripts/third-party.lock)"
-  "sanitizers|the suite under AddressSanitizer and UndefinedBehaviorSanitizer, without the package checks"
+  "sanitizers|the suite under AddressSanitizer and UndefinedBehaviorSanitizer, without the package checks; the unit and process tests under ThreadSanitizer"
   "debian|the Debian packages built, checked by lintian, installed, used and removed"
   "windows|MinGW-w64 and Wine, with a native build of its own to compare with"
   "lint|shellcheck on every shell script, clang-format on the C++"
