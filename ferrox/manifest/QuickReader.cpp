@@ -90,10 +90,10 @@ struct ComponentRun {
   std::vector<std::pair<std::size_t, std::size_t>> pieces;
 };
 
-// A segment's thread: from a guess at or after from, the run that starts at
-// the first text there that reads as a component.
-// The segment's run is read once, by whichever comes to it first: a
-// worker's thread, or the walk when no thread has started it yet.
+// A segment's run: from a guess at or after its start, the run that begins
+// at the first text there that reads as a component. It is read once, by
+// whichever comes to it first: a worker's thread, or the walk when no
+// thread has begun it.
 struct SegmentTask {
   std::atomic<bool> claimed{false};
   std::packaged_task<ComponentRun()> read;
