@@ -17,7 +17,7 @@ class Workers {
   // As many threads as the machine runs at once besides the caller's, or at
   // most that many; none until a task is given. Given tasks from one thread.
   Workers() = default;
-  explicit Workers(std::size_t most) : most(most), counted(true) {}
+  explicit Workers(std::size_t limit) : most(limit), counted(true) {}
   // Runs every task given, then stops the threads.
   ~Workers();
   Workers(const Workers&) = delete;
