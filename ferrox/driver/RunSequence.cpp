@@ -1,6 +1,5 @@
 #include "ferrox/driver/RunSequence.hpp"
 
-#include <memory>
 #include <string_view>
 
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
@@ -29,13 +28,12 @@ void RunGenerator(const std::vector<std::string>& args) {
     MakeInOrder(
         quick.pieces.size(), &workers,
         [&quick, &headers]() -> PieceMaker {
-          // Each thread's own, reused from one piece to the next.
-          auto writer = std::make_shared<ComponentSourceWriter>();
-          auto scratch = std::make_shared<QuickScratch>();
-          return [&quick, &headers, writer, scratch](std::size_t index, TextBuffer& text) {
+          // Each thread's own writer and scratch, reused from piece to piece.
+          return [&quick, &headers, writer = ComponentSourceWriter(), scratch = QuickScratch()](
+                     std::size_t index, TextBuffer& text) mutable {
             if (index == 0) AppendPrologue(text, headers);
-            QuickReadPiece(quick, index, *scratch,
-                           [&](const ComponentView& component) { writer->Add(text, component); });
+            QuickReadPiece(quick, index, scratch,
+                           [&](const ComponentView& component) { writer.Add(text, component); });
           };
         },
         [&output](std::size_t, std::string_view text) { output.Write(text); });

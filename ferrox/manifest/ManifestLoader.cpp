@@ -96,7 +96,8 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
 
 ManifestRead ReadManifest(const std::string& path, Workers* workers) {
   ManifestRead manifest;
-  // Read once, mapped where the system can: the text is never copied.
+  // Mapped where the system can, not read whole: a large text's components
+  // are copied a window at a time by the quick check.
   manifest.content = std::make_unique<FileContent>(path);
   switch (manifest.content->status()) {
     case FileContent::Status::kRead:

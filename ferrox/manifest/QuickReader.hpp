@@ -24,7 +24,7 @@ using TextCopier = std::function<std::size_t(std::size_t offset, char* into, std
 // How a check shares out its work. A large text is streamed: its components
 // are copied, a window at a time, into small buffers, and of the text itself
 // only what lies outside the components list is read; and it is checked in
-// segments, one per thread, each from a guess at where a component starts.
+// segments, a few per thread, each from a guess at where a component starts.
 // A guess is used only where the walk from the text's start arrives at it,
 // so any guess, any number of segments and any window give the same answer
 // as one walk.

@@ -35,9 +35,9 @@ class FileContent {
   Status status() const { return status_; }
   std::string_view text() const { return std::string_view(data_, size_); }
   // Copies size bytes of the text at offset into a buffer, as many as there
-  // are: for a thread that reads a large text a part at a time. A mapped
-  // text's pages each cost a fault when first touched, which some virtual
-  // machines make far dearer than the system's own copy from the file.
+  // are: for a thread that reads a large text a part at a time. Touching a
+  // mapped page for the first time costs some virtual machines far more
+  // than the system's own copy from the file.
   std::size_t CopyOut(std::size_t offset, char* into, std::size_t size) const;
 
  private:
