@@ -12,9 +12,11 @@ namespace {
 // Pieces made ahead of the one being taken, per worker: enough that no
 // worker waits on a slow take, few enough to keep the text in flight small.
 constexpr std::size_t kAheadPerWorker = 2;
-// Looks at the next piece before the taker sleeps: a piece is often only
-// microseconds away, and on a virtual machine being woken costs more.
-constexpr int kTakerLooks = 1 << 15;
+// Looks at what a thread waits for before it sleeps. Makers and taker take
+// turns every few microseconds, and on a virtual machine waking a sleeping
+// thread costs tens of them: a wake per piece made the pipeline as slow
+// again.
+constexpr int kLooks = 1 << 15;
 
 struct Slot {
   TextBuffer text;
@@ -23,7 +25,9 @@ struct Slot {
 };
 
 // The makers are tasks on the workers' threads, each making one piece after
-// another; the taker is the calling thread. Pieces go round the slots.
+// another; the taker is the calling thread. Pieces go round the slots. Each
+// side looks before it sleeps, and is woken only when it sleeps, so the
+// mutex is taken only for that.
 class Pipeline {
  public:
   Pipeline(std::size_t pieces, std::size_t makers, const std::function<PieceMaker()>& newMaker)
@@ -31,9 +35,8 @@ class Pipeline {
 
   // Stops the makers at their next piece and waits for them.
   ~Pipeline() {
+    Stop();
     std::unique_lock<std::mutex> lock(mutex);
-    stopped = true;
-    freed.notify_all();
     finished.wait(lock, [this] { return running == 0; });
   }
 
@@ -57,47 +60,21 @@ class Pipeline {
   void TakeAll(const std::function<void(std::size_t, std::string_view)>& take) {
     for (std::size_t index = 0; index < count; ++index) {
       Slot& slot = slots[index % slots.size()];
-      for (int look = 0; look < kTakerLooks && !slot.made.load(std::memory_order_acquire);) ++look;
-      if (!slot.made.load(std::memory_order_acquire)) {
-        std::unique_lock<std::mutex> lock(mutex);
-        takerWaits = true;
-        made.wait(lock, [&] { return slot.made.load(std::memory_order_acquire); });
-        takerWaits = false;
-      }
+      Await(made, takerAsleep, [&] { return slot.made.load(); });
       slot.made.store(false, std::memory_order_relaxed);
       if (slot.error) std::rethrow_exception(slot.error);
       take(index, slot.text.view());
-      bool wake = false;
-      {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ++taken;
-        wake = makersWaiting != 0;
-      }
       // One slot free: one more piece for one maker.
-      if (wake) freed.notify_one();
+      taken.fetch_add(1);
+      Wake(freed, makersAsleep, false);
     }
   }
 
  private:
   void Make() {
     PieceMaker make;
-    for (;;) {
-      std::size_t index = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        // A slot is free again once the piece before in it is taken.
-        ++makersWaiting;
-        freed.wait(lock, [&] { return stopped || next == count || next < taken + slots.size(); });
-        --makersWaiting;
-        if (stopped || next == count) {
-          --running;
-          finished.notify_all();
-          return;
-        }
-        index = next++;
-      }
-      // The last piece claimed: every waiting maker is done.
-      if (index + 1 == count) freed.notify_all();
+    std::size_t index = 0;
+    while (Claim(index)) {
       Slot& slot = slots[index % slots.size()];
       slot.text.clear();
       try {
@@ -107,32 +84,80 @@ class Pipeline {
         slot.error = std::current_exception();
       }
       const bool failed = slot.error != nullptr;
-      bool wake = false;
-      {
-        const std::lock_guard<std::mutex> lock(mutex);
-        slot.made.store(true, std::memory_order_release);
-        wake = takerWaits;
-        // After a failure only the taker is still wanted.
-        if (failed) stopped = true;
+      slot.made.store(true);
+      Wake(made, takerAsleep, false);
+      // After a failure only the taker is still wanted.
+      if (failed) Stop();
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    --running;
+    finished.notify_all();
+  }
+
+  // The next piece to make, once its slot is free; false when none is
+  // left to make.
+  bool Claim(std::size_t& index) {
+    for (;;) {
+      std::size_t at = claimed.load();
+      if (stopped.load() || at == count) return false;
+      if (at < taken.load() + slots.size()) {
+        if (claimed.compare_exchange_weak(at, at + 1)) {
+          index = at;
+          return true;
+        }
+        continue;
       }
-      if (wake) made.notify_one();
-      if (failed) freed.notify_all();
+      Await(freed, makersAsleep, [&] {
+        const std::size_t next = claimed.load();
+        return stopped.load() || next == count || next < taken.load() + slots.size();
+      });
+    }
+  }
+
+  void Stop() {
+    stopped.store(true);
+    Wake(freed, makersAsleep, true);
+  }
+
+  // Looks at ready a while, then sleeps on woken until it holds. asleep
+  // tells the other side to wake it: it is set before ready is looked at
+  // again, and the other side changes what ready reads before it looks at
+  // asleep, so one of the two sees the other.
+  template <typename Ready>
+  void Await(std::condition_variable& woken, std::atomic<std::size_t>& asleep, Ready ready) {
+    for (int look = 0; look < kLooks; ++look) {
+      if (ready()) return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    asleep.fetch_add(1);
+    woken.wait(lock, ready);
+    asleep.fetch_sub(1);
+  }
+
+  // Taking the mutex first means a sleeper seen is already waiting.
+  void Wake(std::condition_variable& sleepers, const std::atomic<std::size_t>& asleep, bool all) {
+    if (asleep.load() == 0) return;
+    { const std::lock_guard<std::mutex> lock(mutex); }
+    if (all) {
+      sleepers.notify_all();
+    } else {
+      sleepers.notify_one();
     }
   }
 
   const std::size_t count;
   std::vector<Slot> slots;
   const std::function<PieceMaker()>& makerFor;
+  std::atomic<std::size_t> claimed{0};
+  std::atomic<std::size_t> taken{0};
+  std::atomic<bool> stopped{false};
+  std::atomic<std::size_t> makersAsleep{0};
+  std::atomic<std::size_t> takerAsleep{0};
   std::mutex mutex;
   std::condition_variable made;      // the taker waits on it
   std::condition_variable freed;     // the makers wait on it
   std::condition_variable finished;  // the pipeline's end waits on it
-  std::size_t next = 0;
-  std::size_t taken = 0;
-  std::size_t running = 0;
-  std::size_t makersWaiting = 0;
-  bool takerWaits = false;
-  bool stopped = false;
+  std::size_t running = 0;           // under the mutex
 };
 
 }  // namespace
