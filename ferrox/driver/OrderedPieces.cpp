@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -15,8 +16,10 @@ constexpr std::size_t kAheadPerWorker = 2;
 // Looks at what a thread waits for before it sleeps. Makers and taker take
 // turns every few microseconds, and on a virtual machine waking a sleeping
 // thread costs tens of them: a wake per piece made the pipeline as slow
-// again.
-constexpr int kLooks = 1 << 15;
+// again. The later looks give the processor up between them, to a thread
+// that may be the one waited for.
+constexpr int kLooks = 1 << 8;
+constexpr int kYieldingLooks = 1 << 6;
 
 struct Slot {
   TextBuffer text;
@@ -125,8 +128,9 @@ class Pipeline {
   // asleep, so one of the two sees the other.
   template <typename Ready>
   void Await(std::condition_variable& woken, std::atomic<std::size_t>& asleep, Ready ready) {
-    for (int look = 0; look < kLooks; ++look) {
+    for (int look = 0; look < kLooks + kYieldingLooks; ++look) {
       if (ready()) return;
+      if (look >= kLooks) std::this_thread::yield();
     }
     std::unique_lock<std::mutex> lock(mutex);
     asleep.fetch_add(1);
