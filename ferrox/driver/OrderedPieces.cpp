@@ -171,7 +171,11 @@ void MakeInOrder(std::size_t count, Workers* workers, const std::function<PieceM
   const std::size_t makers = workers != nullptr && count > 1 ? std::min(workers->Most(), count) : 0;
   if (makers > 0) {
     Pipeline pipeline(count, makers, newMaker);
-    if (pipeline.Start(*workers, makers) > 0) {
+    const std::size_t started = pipeline.Start(*workers, makers);
+    // Closed while its threads are busy, they end with their last piece:
+    // waking them later to end costs the caller a millisecond here.
+    workers->Close();
+    if (started > 0) {
       pipeline.TakeAll(take);
       return;
     }

@@ -17,5 +17,7 @@ using PieceMaker = std::function<void(std::size_t index, TextBuffer& piece)>;
 // the text is never held whole. The first exception of a make or a take
 // stops the rest and is raised here; no piece after a failed one is taken.
 // Without workers, or for one piece, the calling thread makes them too.
+// This is the workers' last use: once it has started makers on them, it
+// closes them (Workers::Close).
 void MakeInOrder(std::size_t count, Workers* workers, const std::function<PieceMaker()>& newMaker,
                  const std::function<void(std::size_t index, std::string_view piece)>& take);

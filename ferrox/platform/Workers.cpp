@@ -4,12 +4,16 @@
 #include <utility>
 
 Workers::~Workers() {
+  Close();
+  for (std::thread& thread : threads) thread.join();
+}
+
+void Workers::Close() {
   {
     const std::lock_guard<std::mutex> lock(mutex);
     stopping = true;
   }
   queued.notify_all();
-  for (std::thread& thread : threads) thread.join();
 }
 
 std::size_t Workers::Most() {
@@ -26,6 +30,7 @@ bool Workers::Run(std::function<void()> task) {
   const std::size_t limit = Most();
   if (limit == 0) return false;
   std::unique_lock<std::mutex> lock(mutex);
+  if (stopping) return false;
   tasks.push_back(std::move(task));
   if (idle == 0 && threads.size() < limit) {
     try {

@@ -29,6 +29,9 @@ class Workers {
   // idle and fewer than Most run. False, the task not taken, when there is
   // no thread and none can be started.
   bool Run(std::function<void()> task);
+  // No task is given after this: each thread ends once none is left, while
+  // the caller goes on, and Run takes no more.
+  void Close();
 
  private:
   void Serve();
@@ -40,5 +43,5 @@ class Workers {
   std::deque<std::function<void()>> tasks;
   std::vector<std::thread> threads;
   std::size_t idle = 0;
-  bool stopping = false;
+  bool stopping = false;  // closed
 };

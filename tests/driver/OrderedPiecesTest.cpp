@@ -29,10 +29,11 @@ std::string Expected(std::size_t count) {
 }
 
 TEST(OrderedPiecesTest, PiecesAreTakenInOrderWhateverMakesThem) {
-  Workers three(3);
-  Workers one(1);
-  for (Workers* workers : {static_cast<Workers*>(nullptr), &one, &three}) {
+  // No threads, one, or three; a pool serves one call.
+  for (const std::size_t threads : {0, 1, 3}) {
     for (const std::size_t count : {0, 1, 2, 7, 500}) {
+      Workers pool(threads);
+      Workers* const workers = threads == 0 ? nullptr : &pool;
       std::string text;
       std::vector<std::size_t> order;
       // A maker per thread, kept for all its pieces.
@@ -56,12 +57,14 @@ TEST(OrderedPiecesTest, PiecesAreTakenInOrderWhateverMakesThem) {
 }
 
 TEST(OrderedPiecesTest, AFailureStopsThePiecesAfterIt) {
-  Workers three(3);
-  for (Workers* workers : {static_cast<Workers*>(nullptr), &three}) {
+  for (const std::size_t threads : {0, 3}) {
+    // A pool serves one call.
+    Workers first(threads);
+    Workers second(threads);
     // A make that fails: every piece before it is taken, none after.
     std::vector<std::size_t> taken;
     EXPECT_THROW_MSG(MakeInOrder(
-                         200, workers,
+                         200, threads == 0 ? nullptr : &first,
                          [] {
                            return [](std::size_t index, TextBuffer& piece) {
                              if (index == 120) throw std::runtime_error("no piece 120");
@@ -77,7 +80,7 @@ TEST(OrderedPiecesTest, AFailureStopsThePiecesAfterIt) {
     // when the call returns.
     std::atomic<std::size_t> made{0};
     EXPECT_THROW_MSG(MakeInOrder(
-                         100000, workers,
+                         100000, threads == 0 ? nullptr : &second,
                          [&] {
                            return [&made](std::size_t index, TextBuffer& piece) {
                              ++made;

@@ -43,4 +43,15 @@ TEST(WorkersTest, ThePoolCountsTheMachinesThreadsLessTheCallers) {
   EXPECT_FALSE(ran);
 }
 
+TEST(WorkersTest, AClosedPoolRunsTheTasksGivenAndRefusesMore) {
+  std::atomic<int> ran{0};
+  {
+    Workers two(2);
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(two.Run([&ran] { ++ran; }));
+    two.Close();
+    EXPECT_FALSE(two.Run([&ran] { ran += 1000; }));
+  }
+  EXPECT_EQ(50, ran.load());
+}
+
 }  // namespace
