@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -173,6 +174,7 @@ class QuickReader {
                 std::size_t* componentCount) {
     plan = &split;
     segments = &guesses;
+    back = guesses.size();
     pieces = &cutter;
     count = componentCount;
     bool haveScr = false;
@@ -344,7 +346,13 @@ class QuickReader {
         break;
       }
       if (!segment.done) {
-        segment.task->Claim();
+        // While a thread reads this one, the walk reads the last that none
+        // has begun, rather than wait.
+        if (!segment.task->Claim()) {
+          while (segment.run.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+                 ClaimLast()) {
+          }
+        }
         segment.found = segment.run.get();
         segment.done = true;
       }
@@ -359,6 +367,15 @@ class QuickReader {
     const std::atomic<bool> never{false};
     QuickReader reader(first, end, true);
     return Take(reader.Run(own, at, false, limit, plan->pieceSize, never));
+  }
+
+  // Reads the last segment that none has begun; false when none is left.
+  bool ClaimLast() {
+    std::vector<Segment>& list = *segments;
+    while (back > next + 1) {
+      if (list[--back].task->Claim()) return true;
+    }
+    return false;
   }
 
   bool Take(const ComponentRun& run) {
@@ -624,6 +641,7 @@ class QuickReader {
   const QuickSplit* plan = nullptr;
   std::vector<Segment>* segments = nullptr;
   std::size_t next = 0;  // the first segment not yet taken or passed
+  std::size_t back = 0;  // the segments from here on are begun
   PieceCutter* pieces = nullptr;
   std::size_t* count = nullptr;
 };
