@@ -10,9 +10,10 @@
 
 namespace {
 
-// Pieces made ahead of the one being taken, per worker: enough that no
-// worker waits on a slow take, few enough to keep the text in flight small.
-constexpr std::size_t kAheadPerWorker = 2;
+// Pieces made ahead of the one being taken, per thread making them: enough
+// that none waits on a slow take, few enough to keep the text in flight
+// small.
+constexpr std::size_t kAheadPerMaker = 2;
 // Looks at what a thread waits for before it sleeps. Makers and taker take
 // turns every few microseconds, and on a virtual machine waking a sleeping
 // thread costs tens of them: a wake per piece made the pipeline as slow
@@ -28,13 +29,14 @@ struct Slot {
 };
 
 // The makers are tasks on the workers' threads, each making one piece after
-// another; the taker is the calling thread. Pieces go round the slots. Each
+// another; the taker is the calling thread, which makes pieces too while it
+// waits. Pieces go round the slots. Each
 // side looks before it sleeps, and is woken only when it sleeps, so the
 // mutex is taken only for that.
 class Pipeline {
  public:
   Pipeline(std::size_t pieces, std::size_t makers, const std::function<PieceMaker()>& newMaker)
-      : count(pieces), slots(std::min(pieces, makers * kAheadPerWorker)), makerFor(newMaker) {}
+      : count(pieces), slots(std::min(pieces, (makers + 1) * kAheadPerMaker)), makerFor(newMaker) {}
 
   // Stops the makers at their next piece and waits for them.
   ~Pipeline() {
@@ -61,8 +63,13 @@ class Pipeline {
   }
 
   void TakeAll(const std::function<void(std::size_t, std::string_view)>& take) {
+    PieceMaker own;
     for (std::size_t index = 0; index < count; ++index) {
       Slot& slot = slots[index % slots.size()];
+      // While the piece is being made, the taker makes a later one rather
+      // than wait: with few threads it is a good part of the makers.
+      std::size_t later = 0;
+      while (!slot.made.load() && Claim(later, false)) MakeOne(later, own);
       Await(made, takerAsleep, [&] { return slot.made.load(); });
       slot.made.store(false, std::memory_order_relaxed);
       if (slot.error) std::rethrow_exception(slot.error);
@@ -77,29 +84,33 @@ class Pipeline {
   void Make() {
     PieceMaker make;
     std::size_t index = 0;
-    while (Claim(index)) {
-      Slot& slot = slots[index % slots.size()];
-      slot.text.clear();
-      try {
-        if (!make) make = makerFor();
-        make(index, slot.text);
-      } catch (...) {
-        slot.error = std::current_exception();
-      }
-      const bool failed = slot.error != nullptr;
-      slot.made.store(true);
-      Wake(made, takerAsleep, false);
-      // After a failure only the taker is still wanted.
-      if (failed) Stop();
-    }
+    while (Claim(index, true)) MakeOne(index, make);
     const std::lock_guard<std::mutex> lock(mutex);
     --running;
     finished.notify_all();
   }
 
-  // The next piece to make, once its slot is free; false when none is
-  // left to make.
-  bool Claim(std::size_t& index) {
+  // Makes the piece into its slot with the thread's own maker, made at its
+  // first piece.
+  void MakeOne(std::size_t index, PieceMaker& make) {
+    Slot& slot = slots[index % slots.size()];
+    slot.text.clear();
+    try {
+      if (!make) make = makerFor();
+      make(index, slot.text);
+    } catch (...) {
+      slot.error = std::current_exception();
+    }
+    const bool failed = slot.error != nullptr;
+    slot.made.store(true);
+    Wake(made, takerAsleep, false);
+    // After a failure only the taker is still wanted.
+    if (failed) Stop();
+  }
+
+  // The next piece to make, once its slot is free, waiting for that when
+  // told to; false when none is left to make, or none yet.
+  bool Claim(std::size_t& index, bool wait) {
     for (;;) {
       std::size_t at = claimed.load();
       if (stopped.load() || at == count) return false;
@@ -110,6 +121,7 @@ class Pipeline {
         }
         continue;
       }
+      if (!wait) return false;
       Await(freed, makersAsleep, [&] {
         const std::size_t next = claimed.load();
         return stopped.load() || next == count || next < taken.load() + slots.size();

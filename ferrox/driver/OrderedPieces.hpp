@@ -10,14 +10,14 @@
 // Appends piece index of a text to piece.
 using PieceMaker = std::function<void(std::size_t index, TextBuffer& piece)>;
 
-// Makes pieces 0 to count - 1 of a text on the workers' threads and hands
-// each, once made, to take on the calling thread, strictly in order. Each
-// thread makes its pieces with a maker of its own from newMaker, which may
-// keep what it reuses. Only a few pieces are made ahead of the one taken, so
-// the text is never held whole. The first exception of a make or a take
-// stops the rest and is raised here; no piece after a failed one is taken.
-// Without workers, or for one piece, the calling thread makes them too.
-// This is the workers' last use: once it has started makers on them, it
-// closes them (Workers::Close).
+// Makes pieces 0 to count - 1 of a text on the workers' threads, and on the
+// calling thread while it waits, and hands each, once made, to take on the
+// calling thread, strictly in order. Each thread makes its pieces with a
+// maker of its own from newMaker, which may keep what it reuses. Only a few
+// pieces are made ahead of the one taken, so the text is never held whole.
+// The first exception of a make or a take stops the rest and is raised
+// here; no piece after a failed one is taken. Without workers, or for one
+// piece, the calling thread makes them all. This is the workers' last use:
+// once it has started makers on them, it closes them (Workers::Close).
 void MakeInOrder(std::size_t count, Workers* workers, const std::function<PieceMaker()>& newMaker,
                  const std::function<void(std::size_t index, std::string_view piece)>& take);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ferrox/driver/OrderedPieces.hpp"
@@ -36,7 +38,7 @@ TEST(OrderedPiecesTest, PiecesAreTakenInOrderWhateverMakesThem) {
       Workers* const workers = threads == 0 ? nullptr : &pool;
       std::string text;
       std::vector<std::size_t> order;
-      // A maker per thread, kept for all its pieces.
+      // A maker per thread, the caller's among them, kept for all its pieces.
       std::atomic<std::size_t> makers{0};
       MakeInOrder(
           count, workers,
@@ -48,12 +50,35 @@ TEST(OrderedPiecesTest, PiecesAreTakenInOrderWhateverMakesThem) {
             order.push_back(index);
             text += piece;
           });
-      EXPECT_LE(makers.load(), std::min<std::size_t>(count, workers ? workers->Most() : 1));
+      EXPECT_LE(makers.load(), std::min<std::size_t>(count, threads + 1));
       EXPECT_EQ(Expected(count), text) << count;
       ASSERT_EQ(count, order.size());
       for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(i, order[i]);
     }
   }
+}
+
+TEST(OrderedPiecesTest, TheCallerMakesPiecesWhileItWaits) {
+  // The worker's pieces are slow, so the caller waits, and makes some.
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<std::size_t> byCaller{0};
+  Workers one(1);
+  std::string text;
+  MakeInOrder(
+      40, &one,
+      [&] {
+        return [&](std::size_t index, TextBuffer& piece) {
+          if (std::this_thread::get_id() == caller) {
+            ++byCaller;
+          } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+          MakeDigits(index, piece);
+        };
+      },
+      [&](std::size_t, std::string_view piece) { text += piece; });
+  EXPECT_EQ(Expected(40), text);
+  EXPECT_GT(byCaller.load(), 0u);
 }
 
 TEST(OrderedPiecesTest, AFailureStopsThePiecesAfterIt) {
