@@ -14,6 +14,9 @@ namespace {
 // that none waits on a slow take, few enough to keep the text in flight
 // small.
 constexpr std::size_t kAheadPerMaker = 2;
+// Text the taker gathers before it takes it: on Linux, written in one call
+// it costs much less than in pieces.
+constexpr std::size_t kTakenTogether = std::size_t{128} << 10;
 // Looks at what a thread waits for before it sleeps. Makers and taker take
 // turns every few microseconds, and on a virtual machine waking a sleeping
 // thread costs tens of them: a wake per piece made the pipeline as slow
@@ -62,21 +65,38 @@ class Pipeline {
     return started;
   }
 
-  void TakeAll(const std::function<void(std::size_t, std::string_view)>& take) {
+  void TakeAll(const PieceTaker& take) {
     PieceMaker own;
-    for (std::size_t index = 0; index < count; ++index) {
-      Slot& slot = slots[index % slots.size()];
-      // While the piece is being made, the taker makes a later one rather
-      // than wait: with few threads it is a good part of the makers.
-      std::size_t later = 0;
-      while (!slot.made.load() && Claim(later, false)) MakeOne(later, own);
-      Await(made, takerAsleep, [&] { return slot.made.load(); });
-      slot.made.store(false, std::memory_order_relaxed);
-      if (slot.error) std::rethrow_exception(slot.error);
-      take(index, slot.text.view());
-      // One slot free: one more piece for one maker.
-      taken.fetch_add(1);
-      Wake(freed, makersAsleep, false);
+    std::vector<std::string_view> batch;
+    // Half the slots at most, so the makers go on meanwhile.
+    const std::size_t most = std::max<std::size_t>(1, slots.size() / 2);
+    for (std::size_t first = 0; first < count;) {
+      batch.clear();
+      std::size_t bytes = 0;
+      std::exception_ptr error;
+      while (first + batch.size() < count && batch.size() < most && bytes < kTakenTogether) {
+        Slot& slot = slots[(first + batch.size()) % slots.size()];
+        // While the piece is being made, the taker makes a later one rather
+        // than wait: with few threads it is a good part of the makers.
+        std::size_t later = 0;
+        while (!slot.made.load() && Claim(later, false)) MakeOne(later, own);
+        Await(made, takerAsleep, [&] { return slot.made.load(); });
+        if (slot.error) {
+          error = slot.error;
+          break;
+        }
+        batch.push_back(slot.text.view());
+        bytes += batch.back().size();
+      }
+      if (!batch.empty()) take(first, batch);
+      if (error) std::rethrow_exception(error);
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        slots[(first + i) % slots.size()].made.store(false, std::memory_order_relaxed);
+      }
+      first += batch.size();
+      // Slots free: more pieces for the makers.
+      taken.fetch_add(batch.size());
+      Wake(freed, makersAsleep, true);
     }
   }
 
@@ -179,7 +199,7 @@ class Pipeline {
 }  // namespace
 
 void MakeInOrder(std::size_t count, Workers* workers, const std::function<PieceMaker()>& newMaker,
-                 const std::function<void(std::size_t, std::string_view)>& take) {
+                 const PieceTaker& take) {
   const std::size_t makers = workers != nullptr && count > 1 ? std::min(workers->Most(), count) : 0;
   if (makers > 0) {
     Pipeline pipeline(count, makers, newMaker);
@@ -195,9 +215,11 @@ void MakeInOrder(std::size_t count, Workers* workers, const std::function<PieceM
   if (count == 0) return;
   const PieceMaker make = newMaker();
   TextBuffer piece;
+  std::vector<std::string_view> one(1);
   for (std::size_t index = 0; index < count; ++index) {
     piece.clear();
     make(index, piece);
-    take(index, piece.view());
+    one[0] = piece.view();
+    take(index, one);
   }
 }

@@ -18,16 +18,24 @@ OutputFile::~OutputFile() {
   if (file.regular) RemoveFile(path);
 }
 
-void OutputFile::Write(std::string_view piece) {
-  const char* next = piece.data();
-  std::size_t left = piece.size();
-  while (left > 0) {
-    const std::size_t written = WriteSome(file, next, left);
+void OutputFile::Write(std::string_view piece) { Write(std::vector<std::string_view>{piece}); }
+
+void OutputFile::Write(const std::vector<std::string_view>& pieces) {
+  // What is left to write: the pieces from first on, the first cut short by
+  // what a write took of it.
+  std::vector<std::string_view> left = pieces;
+  std::size_t first = 0;
+  for (;;) {
+    while (first < left.size() && left[first].empty()) ++first;
+    if (first == left.size()) break;
+    std::size_t written = WriteSome(file, &left[first], left.size() - first);
     if (written == 0) Fail();
-    next += written;
-    left -= written;
+    length += written;
+    for (; first < left.size() && written >= left[first].size(); ++first) {
+      written -= left[first].size();
+    }
+    if (first < left.size()) left[first].remove_prefix(written);
   }
-  length += piece.size();
 }
 
 void OutputFile::Finish() {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ferrox/platform/Platform.hpp"
 
@@ -18,6 +19,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   void Write(std::string_view piece);
+  // The pieces in order, gathered into as few writes as the system allows.
+  void Write(const std::vector<std::string_view>& pieces);
   void Finish();
 
  private:

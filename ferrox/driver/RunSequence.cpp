@@ -36,7 +36,9 @@ void RunGenerator(const std::vector<std::string>& args) {
                            [&](const ComponentView& component) { writer.Add(text, component); });
           };
         },
-        [&output](std::size_t, std::string_view text) { output.Write(text); });
+        [&output](std::size_t, const std::vector<std::string_view>& pieces) {
+          output.Write(pieces);
+        });
   } else {
     // Each record is rendered in turn and the text streamed through a
     // bounded buffer.

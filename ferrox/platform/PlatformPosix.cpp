@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,9 +113,17 @@ WritableFile OpenForWriting(const std::string& path) {
   return file;
 }
 
-std::size_t WriteSome(const WritableFile& file, const char* data, std::size_t size) {
+std::size_t WriteSome(const WritableFile& file, const std::string_view* pieces, std::size_t count) {
+  // Far below every system's IOV_MAX; the rest go in the next call.
+  constexpr std::size_t kMostPieces = 64;
+  iovec vectors[kMostPieces];
+  const std::size_t used = std::min(count, kMostPieces);
+  for (std::size_t i = 0; i < used; ++i) {
+    vectors[i].iov_base = const_cast<char*>(pieces[i].data());
+    vectors[i].iov_len = pieces[i].size();
+  }
   for (;;) {
-    const ssize_t written = ::write(file.descriptor, data, size);
+    const ssize_t written = ::writev(file.descriptor, vectors, static_cast<int>(used));
     if (written < 0 && errno == EINTR) continue;
     return written > 0 ? static_cast<std::size_t>(written) : 0;
   }

@@ -111,9 +111,12 @@ WritableFile OpenForWriting(const std::string& path) {
   return file;
 }
 
-std::size_t WriteSome(const WritableFile& file, const char* data, std::size_t size) {
+// One piece per call: the C runtime gathers none.
+std::size_t WriteSome(const WritableFile& file, const std::string_view* pieces, std::size_t count) {
+  if (count == 0) return 0;
+  const std::size_t size = pieces[0].size();
   const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
-  const int written = ::_write(file.descriptor, data, chunk);
+  const int written = ::_write(file.descriptor, pieces[0].data(), chunk);
   return written > 0 ? static_cast<std::size_t>(written) : 0;
 }
 

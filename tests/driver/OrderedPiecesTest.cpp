@@ -46,9 +46,11 @@ TEST(OrderedPiecesTest, PiecesAreTakenInOrderWhateverMakesThem) {
             ++makers;
             return PieceMaker(MakeDigits);
           },
-          [&](std::size_t index, std::string_view piece) {
-            order.push_back(index);
-            text += piece;
+          [&](std::size_t first, const std::vector<std::string_view>& pieces) {
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+              order.push_back(first + i);
+              text += pieces[i];
+            }
           });
       EXPECT_LE(makers.load(), std::min<std::size_t>(count, threads + 1));
       EXPECT_EQ(Expected(count), text) << count;
@@ -76,7 +78,9 @@ TEST(OrderedPiecesTest, TheCallerMakesPiecesWhileItWaits) {
           MakeDigits(index, piece);
         };
       },
-      [&](std::size_t, std::string_view piece) { text += piece; });
+      [&](std::size_t, const std::vector<std::string_view>& pieces) {
+        for (const std::string_view piece : pieces) text += piece;
+      });
   EXPECT_EQ(Expected(40), text);
   EXPECT_GT(byCaller.load(), 0u);
 }
@@ -96,7 +100,10 @@ TEST(OrderedPiecesTest, AFailureStopsThePiecesAfterIt) {
                              MakeDigits(index, piece);
                            };
                          },
-                         [&](std::size_t index, std::string_view) { taken.push_back(index); }),
+                         [&](std::size_t first, const std::vector<std::string_view>& pieces) {
+                           for (std::size_t i = 0; i < pieces.size(); ++i)
+                             taken.push_back(first + i);
+                         }),
                      std::runtime_error, "no piece 120");
     ASSERT_EQ(120u, taken.size());
     EXPECT_EQ(119u, taken.back());
@@ -112,8 +119,8 @@ TEST(OrderedPiecesTest, AFailureStopsThePiecesAfterIt) {
                              MakeDigits(index, piece);
                            };
                          },
-                         [](std::size_t index, std::string_view) {
-                           if (index == 10) throw std::runtime_error("disk full");
+                         [](std::size_t first, const std::vector<std::string_view>& pieces) {
+                           if (first + pieces.size() > 10) throw std::runtime_error("disk full");
                          }),
                      std::runtime_error, "disk full");
     EXPECT_LT(made.load(), 100u);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ferrox/driver/OutputFileWriter.hpp"
 #include "ferrox/platform/Platform.hpp"
@@ -42,15 +44,19 @@ WritableFile OpenForWriting(const std::string&) {
   return WritableFile{3, true, File().bytes.size()};
 }
 
-std::size_t WriteSome(const WritableFile&, const char* data, std::size_t size) {
+std::size_t WriteSome(const WritableFile&, const std::string_view* pieces, std::size_t count) {
   ScriptedFile& file = File();
-  if (file.mostPerWrite != 0) size = std::min(size, file.mostPerWrite);
-  size = std::min(size, file.room - std::min(file.room, file.offset));
-  if (size == 0) return 0;
-  if (file.bytes.size() < file.offset + size) file.bytes.resize(file.offset + size);
-  file.bytes.replace(file.offset, size, data, size);
-  file.offset += size;
-  return size;
+  std::size_t most = file.room - std::min(file.room, file.offset);
+  if (file.mostPerWrite != 0) most = std::min(most, file.mostPerWrite);
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < count && written < most; ++i) {
+    const std::size_t size = std::min(pieces[i].size(), most - written);
+    if (file.bytes.size() < file.offset + size) file.bytes.resize(file.offset + size);
+    file.bytes.replace(file.offset, size, pieces[i].data(), size);
+    file.offset += size;
+    written += size;
+  }
+  return written;
 }
 
 bool CutToLength(const WritableFile&, std::uint64_t length) {
@@ -76,6 +82,16 @@ TEST(OutputFileWriterFaultTest, ShortWritesGoOnWhereTheyStopped) {
     EXPECT_EQ(text, file.bytes) << most << " bytes per write";
     EXPECT_FALSE(file.open);
     EXPECT_FALSE(file.removed);
+  }
+  // Gathered pieces, one of them empty, cut anywhere by a short write.
+  const std::vector<std::string_view> pieces = {"#include", "", " \"A.hpp\"\n", "namespace {\n}\n"};
+  for (const std::size_t most : {std::size_t{1}, std::size_t{5}, std::size_t{8}, text.size()}) {
+    ScriptedFile& file = FreshFile(std::string(100, 'o'));
+    file.mostPerWrite = most;
+    OutputFile output("gen.cpp");
+    output.Write(pieces);
+    output.Finish();
+    EXPECT_EQ(text, file.bytes) << most << " bytes per gathered write";
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "ferrox/platform/Platform.hpp"
@@ -51,7 +52,8 @@ TEST(PlatformPosixTest, AWriteInterruptedBySignalIsRetried) {
 
   WritableFile file;
   file.descriptor = ends[1];
-  const std::size_t written = WriteSome(file, chunk.data(), chunk.size());
+  const std::string_view piece(chunk.data(), chunk.size());
+  const std::size_t written = WriteSome(file, &piece, 1);
 
   close(ends[1]);
   reader.join();
