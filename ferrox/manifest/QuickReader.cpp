@@ -427,15 +427,25 @@ class QuickReader {
     };
     Key keys[kMaxKeys];
     std::size_t count = 0;
+    // A bit per key length, modulo 64: a key whose bit is clear has no
+    // earlier key to compare with, and most keys of an object differ in
+    // length.
+    std::uint64_t lengths = 0;
     return List('{', '}', [&] {
       std::string_view key;
       if (!String(&key) || count == kMaxKeys) return false;
-      for (std::size_t i = 0; checking && i < count; ++i) {
-        if (keys[i].size == key.size() && std::memcmp(keys[i].data, key.data(), key.size()) == 0) {
-          return false;
+      if (checking) {
+        const std::uint64_t bit = std::uint64_t{1} << (key.size() % 64);
+        for (std::size_t i = 0; (lengths & bit) != 0 && i < count; ++i) {
+          if (keys[i].size == key.size() &&
+              std::memcmp(keys[i].data, key.data(), key.size()) == 0) {
+            return false;
+          }
         }
+        lengths |= bit;
+        keys[count] = {key.data(), key.size()};
       }
-      keys[count++] = {key.data(), key.size()};
+      ++count;
       if (!At(':')) return false;
       ++p;
       return member(key);

@@ -116,6 +116,13 @@ TEST(QuickReaderTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) {
       {"a duplicate key", Manifest("{" + a + ", " + a + "}"), false},
       {"a duplicate key in an ignored object", Manifest("{" + a + ", \"x\": {\"k\": 1, \"k\": 1}}"),
        false},
+      // Keys of its length before it, and of lengths 64 apart.
+      {"a duplicate key among keys of many lengths",
+       Manifest("{" + a + ", \"x\": {\"k\": 1, \"xy\": 2, \"j\": 3, \"" + std::string(65, 'k') +
+                "\": 4, \"k\": 5}}"),
+       false},
+      {"distinct keys of lengths 64 apart",
+       Manifest("{" + a + ", \"x\": {\"k\": 1, \"" + std::string(65, 'k') + "\": 2}}"), true},
       {"a hundred levels deep",
        Manifest("{" + a + ", \"x\": " + std::string(100, '[') + std::string(100, ']') + "}"),
        false},
