@@ -35,9 +35,11 @@ class TextBuffer {
  private:
   // Doubles, so appends cost amortised constant time, within the room
   // reserved while that is enough: only bytes about to be written are
-  // cleared first, and a reserved buffer is never moved.
+  // cleared first, and a reserved buffer is never moved. It starts small:
+  // most buffers, a component's composed names, stay a few dozen bytes, and
+  // a fresh page of memory costs more than the copies of growing.
   void MakeRoom(std::size_t more) {
-    std::size_t size = std::max({length + more, 2 * text.size(), std::size_t{4096}});
+    std::size_t size = std::max({length + more, 2 * text.size(), std::size_t{256}});
     if (length + more <= text.capacity()) size = std::min(size, text.capacity());
     text.resize(size);
   }
