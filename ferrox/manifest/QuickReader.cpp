@@ -257,9 +257,11 @@ class QuickReader {
     return true;
   }
 
-  // At least half a window of text ahead, or the rest of it.
+  // At least an eighth of a window of text ahead, or the rest of it. A
+  // reload moves what is left to the buffer's start: kept short, that copy
+  // stays a small part of the text's.
   bool Ahead() {
-    if (static_cast<std::size_t>(end - p) >= window->Room() / 2 || window->ReachesTextEnd()) {
+    if (static_cast<std::size_t>(end - p) >= window->Room() / 8 || window->ReachesTextEnd()) {
       return true;
     }
     return Reload(Offset(p));

@@ -32,7 +32,7 @@ struct QuickSplit {
   // Text per piece of the components list handed back; the pieces are what
   // writers can work on at once.
   static constexpr std::size_t kPieceSize = std::size_t{32} << 10;
-  // A window's start: it grows for a component longer than half of it.
+  // A window's start: it grows for a component that does not fit in it.
   static constexpr std::size_t kWindowSize = std::size_t{64} << 10;
   // Smaller texts are walked where they lie, in one segment.
   static constexpr std::size_t kStreamedSize = std::size_t{1} << 20;
