@@ -183,6 +183,12 @@ std::vector<std::string> ComponentShapes() {
       "{" + a + ", \"y\": \"x, {\", \"z\": \"}, {\"}",
       "{" + a + ", \"service\": {\"interfaces\": [\"" + std::string(700, 'I') + "\"]}}",
       "{" + a + "}" + std::string(300, ' '),
+      // Every member, the choices written, left at null or left out.
+      "{" + a + ", \"inject-references\": false, \"service\": {\"scope\": \"Bundle\", " +
+          "\"interfaces\": [\"I\", \"K\"]}, \"references\": [{\"name\": \"r\", \"interface\": " +
+          "\"J\", \"cardinality\": \"0..n\", \"policy\": \"Dynamic\", \"policy-option\": " +
+          "null, \"target\": \"(x=1)\"}, {\"name\": \"s\", \"interface\": \"J\", " +
+          "\"cardinality\": null, \"policy-option\": \"greedy\"}]}",
   };
 }
 
@@ -201,6 +207,12 @@ TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
       {"many components", ManyComponents(90)},
       {"one component", ManyComponents(1)},
       {"a long component first", ManyComponents(40, ComponentShapes()[4], 0)},
+      // Longer than every window the splits start with.
+      {"a component of over 64 KiB",
+       ManyComponents(90,
+                      "{\"implementation-class\": \"A\", \"service\": {\"interfaces\": [\"" +
+                          std::string(70000, 'I') + "\"]}}",
+                      45)},
   };
   // Each fault at the start, in the middle and at the end of the list.
   const std::string faults[] = {
