@@ -33,9 +33,8 @@ struct Slot {
 
 // The makers are tasks on the workers' threads, each making one piece after
 // another; the taker is the calling thread, which makes pieces too while it
-// waits. Pieces go round the slots. Each
-// side looks before it sleeps, and is woken only when it sleeps, so the
-// mutex is taken only for that.
+// waits. Pieces go round the slots. Each side looks before it sleeps, and is
+// woken only when it sleeps, so the mutex is taken only for that.
 class Pipeline {
  public:
   Pipeline(std::size_t pieces, std::size_t makers, const std::function<PieceMaker()>& newMaker)

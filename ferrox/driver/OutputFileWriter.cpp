@@ -20,10 +20,9 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Write(std::string_view piece) { Write(std::vector<std::string_view>{piece}); }
 
-void OutputFile::Write(const std::vector<std::string_view>& pieces) {
+void OutputFile::Write(std::vector<std::string_view> left) {
   // What is left to write: the pieces from first on, the first cut short by
   // what a write took of it.
-  std::vector<std::string_view> left = pieces;
   std::size_t first = 0;
   for (;;) {
     while (first < left.size() && left[first].empty()) ++first;

@@ -20,7 +20,7 @@ class OutputFile {
 
   void Write(std::string_view piece);
   // The pieces in order, gathered into as few writes as the system allows.
-  void Write(const std::vector<std::string_view>& pieces);
+  void Write(std::vector<std::string_view> pieces);
   void Finish();
 
  private:

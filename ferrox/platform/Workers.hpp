@@ -26,8 +26,8 @@ class Workers {
   // Counted when first asked: a small manifest never asks.
   std::size_t Most();
   // Queues the task for the next idle thread, starting one when none is
-  // idle and fewer than Most run. False, the task not taken, when there is
-  // no thread and none can be started.
+  // idle and fewer than Most run. False, the task not taken, when the pool
+  // is closed, or there is no thread and none can be started.
   bool Run(std::function<void()> task);
   // No task is given after this: each thread ends once none is left, while
   // the caller goes on, and Run takes no more.
