@@ -179,14 +179,19 @@ TOOLCHAIN
   cp -p "$work/package-ferrox" "$prefix/bin/ferrox"
 
   # Found nowhere: the message says where it looked. (A ferrox installed on
-  # this machine's own PATH would be found, rightly.)
-  if ! command -v ferrox > /dev/null; then
-    if cross nowhere ""; then fail "cross configure without a host ferrox succeeded"; fi
-    # CMake wraps the message's lines.
-    tr -s ' \n' '  ' < "$work/configure.log" |
-      grep -qE "no ferrox for the build host was found; the package's own program is the target's. Looked in: .*/bin \(PATH\)" ||
-      fail "cross configure without a host ferrox: $(cat "$work/configure.log")"
-  fi
+  # this machine's own PATH would be found, rightly.) The Debian check
+  # installs one there while it holds the system's packages, so this looks
+  # only while that check does not run.
+  (
+    hold_lock system-packages
+    if ! command -v ferrox > /dev/null; then
+      if cross nowhere ""; then fail "cross configure without a host ferrox succeeded"; fi
+      # CMake wraps the message's lines.
+      tr -s ' \n' '  ' < "$work/configure.log" |
+        grep -qE "no ferrox for the build host was found; the package's own program is the target's. Looked in: .*/bin \(PATH\)" ||
+        fail "cross configure without a host ferrox: $(cat "$work/configure.log")"
+    fi
+  )
 done
 
 echo "== a module that asks for an old CMake's policies"
