@@ -46,6 +46,15 @@ hold_lock() {
   flock "$fd"
 }
 
+# hold_machine_lock <name>: as hold_lock, for what the whole machine shares
+# (its installed packages): every tree on it, a release's unpacked copy
+# among them, takes turns on the same lock.
+hold_machine_lock() {
+  local fd
+  exec {fd}> "${TMPDIR:-/tmp}/ferrox-$1.lock"
+  flock "$fd"
+}
+
 # A free TCP port on 127.0.0.1, for a test server.
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

@@ -10,7 +10,7 @@ source=$(cd "$1" && pwd)
 work=$(mktemp -d)
 . "$source/scripts/helpers.sh"
 # It installs and removes the system's packages: one such check at a time.
-hold_lock system-packages
+hold_machine_lock system-packages
 packages=(ferrox libquillet1 libquillet-dev)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo

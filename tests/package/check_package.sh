@@ -183,7 +183,7 @@ TOOLCHAIN
   # installs one there while it holds the system's packages, so this looks
   # only while that check does not run.
   (
-    hold_lock system-packages
+    hold_machine_lock system-packages
     if ! command -v ferrox > /dev/null; then
       if cross nowhere ""; then fail "cross configure without a host ferrox succeeded"; fi
       # CMake wraps the message's lines.
