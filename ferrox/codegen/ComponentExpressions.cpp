@@ -1,5 +1,7 @@
 #include "ferrox/codegen/ComponentExpressions.hpp"
 
+#include <stdexcept>
+
 #include "ferrox/codegen/FixedTexts.hpp"
 #include "ferrox/codegen/Placeholder.hpp"
 #include "ferrox/records/ManifestVocabulary.hpp"
@@ -14,14 +16,17 @@ void AppendJoined(TextBuffer& out, const Items& items, NameOf nameOf) {
   }
 }
 
-// The name with the class for each "{0}" in it; filled in filled only when
-// it holds one, which names seldom do.
-std::string_view WithClass(std::string_view name, std::string_view implementationClass,
-                           std::string& filled) {
-  if (name.find("{0}") == std::string_view::npos) return name;
-  filled.assign(name);
-  ReplacePlaceholder(filled, 0, implementationClass);
-  return filled;
+// The name with the class for each "{0}" in it, appended as it is filled:
+// the search resumes behind each "{0}", as filling the name would.
+void AppendWithClass(TextBuffer& out, std::string_view name, std::string_view implementationClass) {
+  std::size_t from = 0;
+  for (std::size_t at = name.find("{0}"); at != std::string_view::npos;
+       at = name.find("{0}", from)) {
+    out.append(name.substr(from, at - from));
+    out.append(implementationClass);
+    from = at + 3;
+  }
+  out.append(name.substr(from));
 }
 
 }  // namespace
@@ -48,12 +53,18 @@ std::string_view InjectFlagType(bool injectReferences) {
 void AppendBinderExpression(TextBuffer& out, const ReferenceView& reference,
                             std::string_view implementationClass) {
   using namespace fixed_text;
-  std::string interfaceFilled, nameFilled;
   const bool isStatic = manifest::MatchesIgnoringCase(reference.policy, manifest::kStaticPolicy);
-  AppendFilled(out, isStatic ? kStaticBinder : kDynamicBinder,
-               {implementationClass,
-                WithClass(reference.interfaceName, implementationClass, interfaceFilled),
-                WithClass(reference.name, implementationClass, nameFilled)});
+  // {0}: the class, {1}: the interface, {2}: the name.
+  const auto fill = [&](TextBuffer& text, std::uint64_t slot) {
+    if (slot > 2) throw std::logic_error("a binder of ferrox's has a slot with no value");
+    if (slot == 0) {
+      text.append(implementationClass);
+    } else {
+      AppendWithClass(text, slot == 1 ? reference.interfaceName : reference.name,
+                      implementationClass);
+    }
+  };
+  AppendFilledBy(out, isStatic ? kStaticBinder : kDynamicBinder, fill);
 }
 
 void AppendReferenceInterfaces(TextBuffer& out, const ComponentView& component) {

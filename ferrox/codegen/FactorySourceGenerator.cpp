@@ -1,5 +1,6 @@
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
 
+#include <stdexcept>
 #include <utility>
 
 #include "ferrox/codegen/ComponentExpressions.hpp"
@@ -40,19 +41,33 @@ void ComponentSourceWriter::WriteCreationFunction(TextBuffer& text,
                                                   const ComponentView& component) {
   using namespace fixed_text;
   WriteLine(text, kFactoryHead, {id.view()});
-  services.clear();
-  AppendServiceInterfaces(services, component);
-  const std::string_view injectFlag = InjectFlagType(component.injectReferences);
-  if (component.references.empty()) {
-    WriteLine(text, kCreationLine, {component.implementationClass, services.view(), injectFlag});
-  } else {
-    WriteBinders(text, component);
-    referenceInterfaces.clear();
-    AppendReferenceInterfaces(referenceInterfaces, component);
-    WriteLine(
-        text, kCreationLineWithBinders,
-        {component.implementationClass, services.view(), injectFlag, referenceInterfaces.view()});
-  }
+  const bool binders = !component.references.empty();
+  if (binders) WriteBinders(text, component);
+  // The lists are written straight into their slots.
+  const auto fill = [&](TextBuffer& out, std::uint64_t slot) {
+    switch (slot) {
+      case 0:
+        out.append(component.implementationClass);
+        return;
+      case 1:
+        AppendServiceInterfaces(out, component);
+        return;
+      case 2:
+        out.append(InjectFlagType(component.injectReferences));
+        return;
+      case 3:
+        if (binders) {
+          AppendReferenceInterfaces(out, component);
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+    throw std::logic_error("a creation line of ferrox's has a slot with no value");
+  };
+  AppendFilledBy(text, binders ? kCreationLineWithBinders : kCreationLine, fill);
+  text.append(kLineFeed);
   WriteLine(text, kFactoryEnd, {});
 }
 

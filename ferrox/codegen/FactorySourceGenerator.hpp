@@ -24,10 +24,8 @@ class ComponentSourceWriter {
   void WriteCreationFunction(TextBuffer& text, const ComponentView& component);
   void WriteBinders(TextBuffer& text, const ComponentView& component);
 
-  // A component's composed names, kept with their room from one to the next.
+  // A component's identifier, kept with its room from one to the next.
   TextBuffer id;
-  TextBuffer services;
-  TextBuffer referenceInterfaces;
 };
 
 // Renders the generated source as it is fed: the prologue at construction,

@@ -17,9 +17,36 @@ class TextBuffer {
   explicit TextBuffer(std::string storage = {}) : text(std::move(storage)) { text.clear(); }
 
   void append(std::string_view piece) {
-    if (piece.size() > text.size() - length) MakeRoom(piece.size());
-    std::memcpy(&text[length], piece.data(), piece.size());
-    length += piece.size();
+    const std::size_t size = piece.size();
+    if (size > text.size() - length) MakeRoom(size);
+    char* to = &text[0] + length;
+    const char* from = piece.data();
+    // Most pieces are names and short words: copied by two moves of a
+    // fixed width that overlap, not by a call that must first find the
+    // width.
+    if (size >= 4 && size <= 64) {
+      if (size >= 32) {
+        Move<32>(to, from);
+        Move<32>(to + size - 32, from + size - 32);
+      } else if (size >= 16) {
+        Move<16>(to, from);
+        Move<16>(to + size - 16, from + size - 16);
+      } else if (size >= 8) {
+        Move<8>(to, from);
+        Move<8>(to + size - 8, from + size - 8);
+      } else {
+        Move<4>(to, from);
+        Move<4>(to + size - 4, from + size - 4);
+      }
+    } else if (size != 0 && size < 4) {
+      // One, two or three bytes: the first, the middle and the last.
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    } else {
+      std::memcpy(to, from, size);
+    }
+    length += size;
   }
 
   std::size_t size() const { return length; }
@@ -33,10 +60,17 @@ class TextBuffer {
   }
 
  private:
+  template <std::size_t kWidth>
+  static void Move(char* to, const char* from) {
+    char bytes[kWidth];
+    std::memcpy(bytes, from, kWidth);
+    std::memcpy(to, bytes, kWidth);
+  }
+
   // Doubles, so appends cost amortised constant time, within the room
   // reserved while that is enough: only bytes about to be written are
   // cleared first, and a reserved buffer is never moved. It starts small:
-  // most buffers, a component's composed names, stay a few dozen bytes, and
+  // some buffers, a component's identifier, stay a few dozen bytes, and
   // a fresh page of memory costs more than the copies of growing.
   void MakeRoom(std::size_t more) {
     std::size_t size = std::max({length + more, 2 * text.size(), std::size_t{256}});
