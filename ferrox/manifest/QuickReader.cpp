@@ -159,15 +159,16 @@ class Window {
 // cutting their list into pieces; the read walks one piece, filling one
 // record of views per component, in place, and handing it on. That walk
 // runs only over text the check passed, so it leaves out the checks that
-// find nothing to read (duplicate keys, the choices' words).
+// find nothing to read (duplicate keys, the choices' words). Each walk is
+// built on its own (kChecking), so neither carries the other's steps.
 //
 // A streamed check reads each component through a Window, in runs, some on
 // threads of their own from guesses; the walk itself reads only what lies
 // outside the components list.
+template <bool kChecking>
 class QuickReader {
  public:
-  QuickReader(const char* begin, const char* finish, bool check)
-      : p(begin), first(begin), end(finish), checking(check) {}
+  QuickReader(const char* begin, const char* finish) : p(begin), first(begin), end(finish) {}
 
   // A check; with a copier, streamed and in segments.
   bool Manifest(const QuickSplit& split, std::vector<Segment>& guesses, PieceCutter& cutter,
@@ -367,7 +368,7 @@ class QuickReader {
     }
     Window own(plan->copy, static_cast<std::size_t>(end - first), plan->windowSize);
     const std::atomic<bool> never{false};
-    QuickReader reader(first, end, true);
+    QuickReader<true> reader(first, end);
     return Take(reader.Run(own, at, false, limit, plan->pieceSize, never));
   }
 
@@ -436,7 +437,7 @@ class QuickReader {
     return List('{', '}', [&] {
       std::string_view key;
       if (!String(&key) || count == kMaxKeys) return false;
-      if (checking) {
+      if constexpr (kChecking) {
         const std::uint64_t bit = std::uint64_t{1} << (key.size() % 64);
         for (std::size_t i = 0; (lengths & bit) != 0 && i < count; ++i) {
           if (keys[i].size == key.size() &&
@@ -536,7 +537,7 @@ class QuickReader {
   bool Choice(const std::array<std::string_view, N>& choices, std::string_view* value) {
     if (At('n')) return Word("null"sv);
     if (!NonEmptyString(value)) return false;
-    if (!checking) return true;
+    if constexpr (!kChecking) return true;
     // Most are written as listed; the exact match is the cheap test.
     for (const std::string_view choice : choices) {
       if (*value == choice) return true;
@@ -572,6 +573,9 @@ class QuickReader {
     return read && haveVersion && haveComponents;
   }
 
+  // The read fills records; the check, given none, builds nothing.
+  static constexpr bool kFilling = !kChecking;
+
   bool Component(ComponentView* record) {
     bool haveClass = false;
     const bool read = Object(2, [&](std::string_view key) {
@@ -579,18 +583,18 @@ class QuickReader {
         std::string_view name;
         haveClass = true;
         if (!NonEmptyString(&name)) return false;
-        if (record != nullptr) record->implementationClass = name;
+        if constexpr (kFilling) record->implementationClass = name;
         return true;
       }
       if (Is(key, kInjectReferences)) {
         bool inject = true;
         if (!Boolean(&inject)) return false;
-        if (record != nullptr) record->injectReferences = inject;
+        if constexpr (kFilling) record->injectReferences = inject;
         return true;
       }
       if (Is(key, kService)) return Service(record);
       if (Is(key, kReferences)) {
-        return References(record != nullptr ? &record->references : nullptr);
+        return References(kFilling ? &record->references : nullptr);
       }
       return Value(3);
     });
@@ -607,18 +611,17 @@ class QuickReader {
       return NonEmptyArray([&] {
         std::string_view name;
         if (!NonEmptyString(&name)) return false;
-        if (record != nullptr) record->interfaces.push_back(name);
+        if constexpr (kFilling) record->interfaces.push_back(name);
         return true;
       });
     });
     if (!read || !haveInterfaces) return false;
-    if (record != nullptr) record->scope = scope;
+    if constexpr (kFilling) record->scope = scope;
     return true;
   }
 
   bool References(std::vector<ReferenceView>* records) {
-    return NonEmptyArray(
-        [&] { return Reference(records != nullptr ? &records->emplace_back() : nullptr); });
+    return NonEmptyArray([&] { return Reference(kFilling ? &records->emplace_back() : nullptr); });
   }
 
   bool Reference(ReferenceView* record) {
@@ -636,7 +639,7 @@ class QuickReader {
       return Value(5);
     });
     if (!read || name.empty() || interfaceName.empty()) return false;
-    if (record != nullptr) {
+    if constexpr (kFilling) {
       *record = {name, interfaceName, cardinality, policy, policyOption, target};
     }
     return true;
@@ -645,7 +648,6 @@ class QuickReader {
   const char* p;
   const char* first;
   const char* end;
-  bool checking;
   // The walk's window, in a streamed run; its start is at first.
   Window* window = nullptr;
   // A component's start, left by the steps that read one.
@@ -700,7 +702,7 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
     auto task = std::make_shared<SegmentTask>();
     task->read = std::packaged_task<ComponentRun()>([&split, &stop, begin, size, from, limit] {
       Window window(split.copy, size, split.windowSize);
-      return QuickReader(begin, begin + size, true)
+      return QuickReader<true>(begin, begin + size)
           .Run(window, from, true, limit, split.pieceSize, stop);
     });
     segments.emplace_back(from, task);
@@ -711,7 +713,7 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
   QuickManifest manifest;
   manifest.text = text;
   manifest.copy = split.copy;
-  if (!QuickReader(begin, begin + size, true)
+  if (!QuickReader<true>(begin, begin + size)
            .Manifest(split, segments, cutter, &manifest.componentCount)) {
     return std::nullopt;
   }
@@ -734,7 +736,7 @@ void QuickReadPiece(const QuickManifest& manifest, std::size_t index, QuickScrat
     piece = std::string_view(scratch.text.data(), piece.size());
   }
   // The same steps over the same text as the check, which it passed.
-  if (!QuickReader(piece.data(), piece.data() + piece.size(), false).Piece(scratch.record, each)) {
+  if (!QuickReader<false>(piece.data(), piece.data() + piece.size()).Piece(scratch.record, each)) {
     throw std::logic_error("the quick reader's walks disagree");
   }
 }
