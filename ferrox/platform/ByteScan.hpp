@@ -51,8 +51,10 @@ inline const char* FirstSet(const char* p, int mask) {
 }
 
 inline const char* SkipWhitespace(const char* p, const char* end) {
-  // Most runs are a single space or none: those never load a block.
+  // Most runs are none or a single space, as after a colon: those never
+  // load a block.
   if (p == end || !IsWhitespace(*p)) return p;
+  if (++p == end || !IsWhitespace(*p)) return p;
   for (; end - p >= kWidth; p += kWidth) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
