@@ -25,10 +25,18 @@ constexpr std::size_t kTakenTogether = std::size_t{128} << 10;
 constexpr int kLooks = 1 << 8;
 constexpr int kYieldingLooks = 1 << 6;
 
-struct Slot {
+// Larger than a cache line, and than the pair of lines some processors
+// fetch together.
+constexpr std::size_t kApart = 128;
+
+// A maker writes its text's length at every append, and the taker looks at
+// a slot's flag while it waits: each on lines of its own, so that no append
+// moves a line another thread is reading or writing. Sharing them made every
+// piece take half as long again.
+struct alignas(kApart) Slot {
   TextBuffer text;
   std::exception_ptr error;
-  std::atomic<bool> made{false};  // text and error are the maker's until set
+  alignas(kApart) std::atomic<bool> made{false};  // text and error are the maker's until set
 };
 
 // The makers are tasks on the workers' threads, each making one piece after
