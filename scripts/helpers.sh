@@ -38,22 +38,21 @@ run_suite() {
   ctest --test-dir "$build" --output-on-failure -j2
 }
 
-# hold_lock <name>: as with_lock, for the rest of the calling script (its
-# children hold it too).
-hold_lock() {
+# hold_lock_file <path>: takes the lock of that file for the rest of the
+# calling script (its children hold it too).
+hold_lock_file() {
   local fd
-  exec {fd}> "$(lock_file "$1")"
+  exec {fd}> "$1"
   flock "$fd"
 }
+
+# hold_lock <name>: as with_lock, for the rest of the calling script.
+hold_lock() { hold_lock_file "$(lock_file "$1")"; }
 
 # hold_machine_lock <name>: as hold_lock, for what the whole machine shares
 # (its installed packages): every tree on it, a release's unpacked copy
 # among them, takes turns on the same lock.
-hold_machine_lock() {
-  local fd
-  exec {fd}> "${TMPDIR:-/tmp}/ferrox-$1.lock"
-  flock "$fd"
-}
+hold_machine_lock() { hold_lock_file "${TMPDIR:-/tmp}/ferrox-$1.lock"; }
 
 # A free TCP port on 127.0.0.1, for a test server.
 free_port() {
