@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-// An existing file is overwritten in place and then cut to the new length,
-// rather than truncated to zero first: the bytes that result are the same,
-// but on ext4 emptying a file that is then rewritten costs a forced flush
-// and a discard of its blocks, which builds running ferrox often pay for.
 OutputFile::OutputFile(const std::string& outputPath)
     : path(outputPath), file(OpenForWriting(outputPath)) {
   if (file.descriptor < 0) throw std::runtime_error("Could not open out file at " + path);
@@ -14,8 +10,7 @@ OutputFile::OutputFile(const std::string& outputPath)
 OutputFile::~OutputFile() {
   if (!open) return;
   CloseFile(file);
-  // Devices and FIFOs are not ours to remove.
-  if (file.regular) RemoveFile(path);
+  DiscardFile(file);
 }
 
 void OutputFile::Write(std::string_view piece) { Write(std::vector<std::string_view>{piece}); }
@@ -38,12 +33,13 @@ void OutputFile::Write(std::vector<std::string_view> left) {
 }
 
 void OutputFile::Finish() {
-  // Devices and FIFOs have no length to cut, and a file no longer than the
-  // text has nothing of its old content left.
+  // A file written in place is overwritten, then cut to the new length
+  // where it was longer; devices and FIFOs have no length to cut.
   const bool cut = !file.regular || length >= file.size || CutToLength(file, length);
   open = false;
   const bool closed = CloseFile(file);
   if (!cut || !closed) Discard();
+  if (!CommitFile(file)) throw std::runtime_error("Could not write out file at " + path);
 }
 
 void OutputFile::Fail() {
@@ -54,7 +50,7 @@ void OutputFile::Fail() {
 
 // A build must not take a partly written file for output.
 void OutputFile::Discard() {
-  if (file.regular) RemoveFile(path);
+  DiscardFile(file);
   throw std::runtime_error("Could not write out file at " + path);
 }
 

@@ -7,10 +7,13 @@
 #include "ferrox/platform/Platform.hpp"
 
 // The output file, written front to back, byte for byte. Opening it raises
-// when it cannot be opened; an existing file is written over in place and
-// cut to length at Finish. On any failure after the open, a write, the cut,
-// the close, or an output abandoned before Finish, a regular file is
-// removed, so no truncated source looks up to date.
+// when it cannot be opened. The text goes to a temporary file beside it,
+// put in its place at Finish, so the path holds the old file or the whole
+// new one; on any failure after the open (a write, the close, the rename,
+// or an output abandoned before Finish) the temporary is removed and the
+// old file stays. Where its folder takes no new file, the file is written
+// over in place and cut to length at Finish, and such a failure removes
+// it, so no truncated source looks up to date.
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);

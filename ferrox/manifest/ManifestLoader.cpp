@@ -96,9 +96,9 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
 
 ManifestRead ReadManifest(const std::string& path, Workers* workers) {
   ManifestRead manifest;
-  // Mapped where the system can, not read whole: a large text's components
-  // are copied a window at a time by the quick check.
-  manifest.content = std::make_unique<FileContent>(path);
+  // A large text is not read whole: its components are copied a window at
+  // a time by the quick check.
+  manifest.content = std::make_unique<FileContent>(path, QuickSplit::kStreamedSize);
   switch (manifest.content->status()) {
     case FileContent::Status::kRead:
       break;
@@ -117,7 +117,9 @@ ManifestRead ReadManifest(const std::string& path, Workers* workers) {
                                        return content->CopyOut(offset, into, size);
                                      }));
   if (manifest.quick) return manifest;
-  manifest.document = std::make_unique<Json::Value>(ParseManifestText(manifest.content->text()));
+  const std::string_view whole = manifest.content->WholeText();
+  if (manifest.content->status() != FileContent::Status::kRead) throw std::runtime_error(kNotRead);
+  manifest.document = std::make_unique<Json::Value>(ParseManifestText(whole));
   manifest.content.reset();
   manifest.components = ParseManifestDocument(*manifest.document);
   return manifest;

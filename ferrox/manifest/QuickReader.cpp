@@ -157,15 +157,17 @@ class Window {
 // One walk over the text. Every member returns false for "not sure", never
 // raising. The check walks the whole text, counting the components and
 // cutting their list into pieces; the read walks one piece, filling one
-// record of views per component, in place, and handing it on. That walk
-// runs only over text the check passed, so it leaves out the checks that
-// find nothing to read (duplicate keys, the choices' words). Each walk is
-// built on its own (kChecking), so neither carries the other's steps.
+// record of views per component, in place, and handing it on. Over text
+// held since the check passed it, the read leaves out the checks that find
+// nothing to read (duplicate keys, the choices' words); over a piece copied
+// from the file again, which another process may have changed since, it
+// checks too. Each walk is built on its own (kChecking, kFilling), so none
+// carries steps it does not need.
 //
 // A streamed check reads each component through a Window, in runs, some on
 // threads of their own from guesses; the walk itself reads only what lies
 // outside the components list.
-template <bool kChecking>
+template <bool kChecking, bool kFilling = !kChecking>
 class QuickReader {
  public:
   QuickReader(const char* begin, const char* finish) : p(begin), first(begin), end(finish) {}
@@ -573,9 +575,6 @@ class QuickReader {
     return read && haveVersion && haveComponents;
   }
 
-  // The read fills records; the check, given none, builds nothing.
-  static constexpr bool kFilling = !kChecking;
-
   bool Component(ComponentView* record) {
     bool haveClass = false;
     const bool read = Object(2, [&](std::string_view key) {
@@ -726,18 +725,22 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
 void QuickReadPiece(const QuickManifest& manifest, std::size_t index, QuickScratch& scratch,
                     const ComponentConsumer& each) {
   std::string_view piece = manifest.pieces[index];
-  if (manifest.copy) {
-    // Copied, like every component the check read.
-    if (scratch.text.size() < piece.size()) scratch.text.resize(piece.size());
-    const std::size_t offset = static_cast<std::size_t>(piece.data() - manifest.text.data());
-    if (manifest.copy(offset, scratch.text.data(), piece.size()) != piece.size()) {
-      throw std::runtime_error("Failed to read manifest file");
+  if (!manifest.copy) {
+    // The same steps over the same text as the check, which it passed.
+    if (!QuickReader<false>(piece.data(), piece.data() + piece.size())
+             .Piece(scratch.record, each)) {
+      throw std::logic_error("the quick reader's walks disagree");
     }
-    piece = std::string_view(scratch.text.data(), piece.size());
+    return;
   }
-  // The same steps over the same text as the check, which it passed.
-  if (!QuickReader<false>(piece.data(), piece.data() + piece.size()).Piece(scratch.record, each)) {
-    throw std::logic_error("the quick reader's walks disagree");
+  // Copied again, like every component the check read, and checked again:
+  // a file changed since then is not read as it was.
+  if (scratch.text.size() < piece.size()) scratch.text.resize(piece.size());
+  const std::size_t offset = static_cast<std::size_t>(piece.data() - manifest.text.data());
+  if (manifest.copy(offset, scratch.text.data(), piece.size()) != piece.size() ||
+      !QuickReader<true, true>(scratch.text.data(), scratch.text.data() + piece.size())
+           .Piece(scratch.record, each)) {
+    throw std::runtime_error("Failed to read manifest file");
   }
 }
 

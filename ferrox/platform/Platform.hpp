@@ -19,46 +19,65 @@ std::vector<std::string> CommandLineArguments(int argc, char* argv[]);
 // fresh memory many times cheaper; elsewhere nothing happens.
 void AdviseLargeBuffer(void* data, std::size_t size);
 
-// The whole of a file, read once and held until destroyed. A regular file
-// is mapped, not copied; anything else (a pipe, a device) is read into one
-// buffer.
+// A file's text, read when opened and held until destroyed. What another
+// process does to the file meanwhile (rewrite it, cut it short) changes
+// nothing already read, nor ends the process: no text is read through a
+// mapping of the file. A regular file of partlyFrom bytes or more is read
+// a part at a time, by copies; the rest, a pipe or a device among them, is
+// read whole when opened.
 class FileContent {
  public:
   enum class Status { kRead, kNotOpened, kNotRead };
 
-  explicit FileContent(const std::string& path);
+  FileContent(const std::string& path, std::size_t partlyFrom);
   ~FileContent();
   FileContent(const FileContent&) = delete;
   FileContent& operator=(const FileContent&) = delete;
 
   // kNotOpened for a path that names nothing readable or a directory.
   Status status() const { return status_; }
+  // The text as far as a walk over it may read: of a file read in parts,
+  // its first and last kEdgeSize bytes, where a manifest's text outside
+  // its components lies, and zero bytes between, which no manifest holds.
   std::string_view text() const { return std::string_view(data_, size_); }
+  static constexpr std::size_t kEdgeSize = std::size_t{64} << 10;
   // Copies size bytes of the text at offset into a buffer, as many as there
-  // are: for a thread that reads a large text a part at a time. Touching a
-  // mapped page for the first time costs some virtual machines far more
+  // are: for a thread that reads a large text a part at a time, into a
+  // buffer it reuses. Fresh memory costs some virtual machines far more
   // than the system's own copy from the file.
   std::size_t CopyOut(std::size_t offset, char* into, std::size_t size) const;
+  // The whole text, a file read in parts read whole from the start, as it
+  // is now; text() is the same text from then on.
+  std::string_view WholeText();
 
  private:
   Status status_ = Status::kNotOpened;
   const char* data_ = "";
   std::size_t size_ = 0;
   void* mapping_ = nullptr;
-  int descriptor_ = -1;  // of a mapped file, where copies come from
+  int descriptor_ = -1;  // of a file read in parts, where copies come from
   std::string buffer_;
 };
 
 // A file opened for writing its bytes exactly as given (binary mode), kept
-// open until CloseFile.
+// open until CloseFile. A regular file, or a path that names nothing yet,
+// is written through a temporary file beside it that CommitFile renames
+// over it, so the path holds the old file until the new one is whole; a
+// device or FIFO, and a file whose folder takes no new file, are written
+// in place.
 struct WritableFile {
   int descriptor = -1;
   bool regular = false;    // not a device, FIFO or the like
-  std::uint64_t size = 0;  // of a regular file, when opened
+  std::uint64_t size = 0;  // of a regular file written in place, when opened
+  std::string temporary;   // empty when written in place
+  std::string target;      // what the path names, its symbolic links followed
 };
 
-// Opens path for writing, creating it when absent, without cutting it; a
-// negative descriptor when it cannot be opened.
+// Opens path for writing, creating what it names when absent, without
+// cutting a file written in place; a negative descriptor when it cannot be
+// opened. Until CommitFile or DiscardFile, SIGINT, SIGTERM and SIGHUP
+// remove what a failed write would leave, then end the process as they
+// would have; on Windows no signal has that meaning. One file at a time.
 WritableFile OpenForWriting(const std::string& path);
 // Writes some of the pieces' bytes, in order, the first of them non-empty:
 // how many, or 0 on a failure. Several pieces go in one call where the
@@ -66,4 +85,9 @@ WritableFile OpenForWriting(const std::string& path);
 std::size_t WriteSome(const WritableFile& file, const std::string_view* pieces, std::size_t count);
 bool CutToLength(const WritableFile& file, std::uint64_t length);
 bool CloseFile(const WritableFile& file);
-void RemoveFile(const std::string& path);
+// Puts a closed temporary in its target's place; false, the temporary
+// removed, on a failure. Nothing to do for a file written in place.
+bool CommitFile(const WritableFile& file);
+// After a failure: removes the temporary, or a regular file written in
+// place, which is no longer what it was and not yet what it should be.
+void DiscardFile(const WritableFile& file);

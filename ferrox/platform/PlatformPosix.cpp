@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "ferrox/platform/Platform.hpp"
@@ -33,7 +35,26 @@ void AdviseLargeBuffer(void* data, std::size_t size) {
 #endif
 }
 
-FileContent::FileContent(const std::string& path) {
+namespace {
+
+// Reads the descriptor's text from offset to its end onto what buffer holds.
+bool ReadToEnd(int descriptor, std::string& buffer, off_t offset) {
+  for (;;) {
+    if (buffer.size() == buffer.capacity()) buffer.reserve(buffer.size() * 2 + (1 << 16));
+    const std::size_t used = buffer.size();
+    buffer.resize(buffer.capacity());
+    const ssize_t got = offset < 0 ? ::read(descriptor, &buffer[used], buffer.size() - used)
+                                   : ::pread(descriptor, &buffer[used], buffer.size() - used,
+                                             offset + static_cast<off_t>(used));
+    buffer.resize(used + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0;
+  }
+}
+
+}  // namespace
+
+FileContent::FileContent(const std::string& path, std::size_t partlyFrom) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return;
   struct stat status {};
@@ -42,39 +63,28 @@ FileContent::FileContent(const std::string& path) {
     return;
   }
   status_ = Status::kRead;
-  if (S_ISREG(status.st_mode) && status.st_size > 0) {
-    size_ = static_cast<std::size_t>(status.st_size);
-    // Private and read-only: the text is what the file held when mapped.
-    // Not populated up front: a large text is mostly read by copies, and
-    // its mapped pages are touched only where a reader walks them.
-    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
-    if (mapped != MAP_FAILED) {
-      mapping_ = mapped;
-      data_ = static_cast<const char*>(mapped);
+  const auto fileSize = static_cast<std::size_t>(status.st_size);
+  if (S_ISREG(status.st_mode) && fileSize >= partlyFrom && fileSize > 0) {
+    // Room for the whole text that costs nothing where it is not written:
+    // pages never touched are never made. A mapping of the file itself
+    // would end the process at a read of a page the file no longer holds.
+    void* room = ::mmap(nullptr, fileSize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room != MAP_FAILED) {
+      mapping_ = room;
+      data_ = static_cast<const char*>(room);
+      size_ = fileSize;
       descriptor_ = descriptor;
+      // A copy that comes up short leaves zeros, which no walk reads as a
+      // manifest.
+      const std::size_t edge = std::min(fileSize, kEdgeSize);
+      CopyOut(0, static_cast<char*>(room), edge);
+      CopyOut(fileSize - edge, static_cast<char*>(room) + fileSize - edge, edge);
       return;
     }
-    buffer_.reserve(size_);
-    size_ = 0;
   }
-  // Pipes, devices, and a file that could not be mapped: read to the end.
-  for (;;) {
-    if (buffer_.size() == buffer_.capacity()) buffer_.reserve(buffer_.size() * 2 + (1 << 16));
-    const std::size_t room = buffer_.capacity() - buffer_.size();
-    const std::size_t used = buffer_.size();
-    buffer_.resize(used + room);
-    const ssize_t got = ::read(descriptor, &buffer_[used], room);
-    if (got < 0 && errno == EINTR) {
-      buffer_.resize(used);
-      continue;
-    }
-    buffer_.resize(used + (got > 0 ? static_cast<std::size_t>(got) : 0));
-    if (got == 0) break;
-    if (got < 0) {
-      status_ = Status::kNotRead;
-      break;
-    }
-  }
+  if (S_ISREG(status.st_mode)) buffer_.reserve(fileSize);
+  if (!ReadToEnd(descriptor, buffer_, -1)) status_ = Status::kNotRead;
   ::close(descriptor);
   data_ = buffer_.data();
   size_ = buffer_.size();
@@ -103,13 +113,151 @@ std::size_t FileContent::CopyOut(std::size_t offset, char* into, std::size_t siz
   return copied;
 }
 
+std::string_view FileContent::WholeText() {
+  if (descriptor_ < 0) return text();
+  ::munmap(mapping_, size_);
+  mapping_ = nullptr;
+  buffer_.reserve(size_);
+  AdviseLargeBuffer(buffer_.data(), buffer_.capacity());
+  if (!ReadToEnd(descriptor_, buffer_, 0)) status_ = Status::kNotRead;
+  ::close(descriptor_);
+  descriptor_ = -1;
+  data_ = buffer_.data();
+  size_ = buffer_.size();
+  return text();
+}
+
+namespace {
+
+// What a signal that ends the run removes, while an output is being
+// written. A handler reaches nothing but state of the process's own, so
+// this is kept here: the path, and the actions it replaced.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+std::atomic<char*> removedOnSignal{nullptr};
+struct sigaction replacedActions[kEndingCount];
+bool replaced[kEndingCount] = {};
+static_assert(std::atomic<char*>::is_always_lock_free, "read by a signal handler");
+
+extern "C" void RemoveAndEnd(int signal) {
+  char* const path = removedOnSignal.exchange(nullptr);
+  if (path != nullptr) ::unlink(path);
+  // SA_RESETHAND put the default action back: raised again, the signal
+  // ends the process as soon as this returns, with its usual status.
+  ::raise(signal);
+}
+
+void RemoveOnSignal(const std::string& path) {
+  char* const copy = new char[path.size() + 1];
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  delete[] removedOnSignal.exchange(copy);
+  struct sigaction action {};
+  action.sa_handler = RemoveAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+  for (std::size_t i = 0; i < kEndingCount; ++i) {
+    if (replaced[i] || ::sigaction(kEndingSignals[i], nullptr, &replacedActions[i]) != 0) continue;
+    // A signal the caller ignores, as a shell does for a job in the
+    // background, stays ignored: it is not meant to end the run.
+    if (replacedActions[i].sa_handler == SIG_IGN) continue;
+    replaced[i] = ::sigaction(kEndingSignals[i], &action, nullptr) == 0;
+  }
+}
+
+void KeepOnSignal() {
+  char* const path = removedOnSignal.exchange(nullptr);
+  for (std::size_t i = 0; i < kEndingCount; ++i) {
+    if (replaced[i]) ::sigaction(kEndingSignals[i], &replacedActions[i], nullptr);
+    replaced[i] = false;
+  }
+  delete[] path;
+}
+
+// The file a path names once its symbolic links are followed: the one to
+// replace, with the link left as it is. A link to nothing names the file
+// it would create.
+std::string FollowLinks(std::string path) {
+  // As many as the system itself follows.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string link(std::size_t{256}, '\0');
+    for (;;) {
+      const ssize_t size = ::readlink(path.c_str(), &link[0], link.size());
+      if (size < 0) return path;
+      if (static_cast<std::size_t>(size) < link.size()) {
+        link.resize(static_cast<std::size_t>(size));
+        break;
+      }
+      link.resize(link.size() * 2);
+    }
+    const std::size_t slash = path.rfind('/');
+    path =
+        link.front() == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  return path;
+}
+
+// A new file beside target, named after it but hidden and without its
+// extension, so that no build takes it for a source: a negative
+// descriptor when none can be made there.
+int CreateTemporary(const std::string& target, std::string* name) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = "." + target.substr(slash + 1) + ".ferrox-" + std::to_string(::getpid());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = folder + base + "-" + std::to_string(attempt);
+    // Named to the handler before it exists, so no signal leaves it.
+    RemoveOnSignal(*name);
+    // Mode 0666 less the umask, as a new output file gets.
+    const int descriptor = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
+}
+
+}  // namespace
+
 WritableFile OpenForWriting(const std::string& path) {
   WritableFile file;
-  file.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  file.target = FollowLinks(path);
+  // Opened first as it would be written in place, so that a path that
+  // cannot be written fails here as it always has, a read-only file
+  // among them, though its folder would take a new one.
+  int existing = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   struct stat status {};
-  file.regular =
-      file.descriptor >= 0 && ::fstat(file.descriptor, &status) == 0 && S_ISREG(status.st_mode);
-  if (file.regular) file.size = static_cast<std::uint64_t>(status.st_size);
+  if (existing >= 0 && (::fstat(existing, &status) != 0 || !S_ISREG(status.st_mode))) {
+    file.descriptor = existing;  // a device or FIFO, written as it is
+    return file;
+  }
+  if (existing < 0 && errno != ENOENT) return file;
+  file.descriptor = CreateTemporary(file.target, &file.temporary);
+  if (file.descriptor >= 0) {
+    if (existing >= 0) {
+      // The replacement keeps the file's owner where it may, and its mode;
+      // the owner first, since a change of owner clears some mode bits.
+      if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
+        (void)::fchown(file.descriptor, status.st_uid, status.st_gid);
+      }
+      (void)::fchmod(file.descriptor, status.st_mode & 07777);
+      ::close(existing);
+    }
+    file.regular = true;
+    return file;
+  }
+  // No new file in that folder: the file is written in place, as before.
+  file.temporary.clear();
+  if (existing < 0) existing = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (existing < 0 || ::fstat(existing, &status) != 0) {
+    if (existing >= 0) ::close(existing);
+    KeepOnSignal();
+    return file;
+  }
+  RemoveOnSignal(file.target);
+  file.descriptor = existing;
+  file.regular = S_ISREG(status.st_mode);
+  file.size = static_cast<std::uint64_t>(status.st_size);
   return file;
 }
 
@@ -135,4 +283,19 @@ bool CutToLength(const WritableFile& file, std::uint64_t length) {
 
 bool CloseFile(const WritableFile& file) { return ::close(file.descriptor) == 0; }
 
-void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+bool CommitFile(const WritableFile& file) {
+  const bool committed =
+      file.temporary.empty() || ::rename(file.temporary.c_str(), file.target.c_str()) == 0;
+  if (!committed) ::unlink(file.temporary.c_str());
+  KeepOnSignal();
+  return committed;
+}
+
+void DiscardFile(const WritableFile& file) {
+  if (!file.temporary.empty()) {
+    ::unlink(file.temporary.c_str());
+  } else if (file.regular) {
+    ::unlink(file.target.c_str());
+  }
+  KeepOnSignal();
+}

@@ -1,14 +1,17 @@
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "ferrox/platform/Platform.hpp"
 
@@ -46,7 +49,9 @@ std::vector<std::string> CommandLineArguments(int argc, char* argv[]) {
 
 void AdviseLargeBuffer(void*, std::size_t) {}
 
-FileContent::FileContent(const std::string& path) {
+// A mapped file cannot be cut short while mapped, so the mapping is the
+// text, however large; a rewrite shows through, as in a copy made later.
+FileContent::FileContent(const std::string& path, std::size_t) {
   // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
   const HANDLE file = ::CreateFileW(ToWide(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -91,6 +96,8 @@ FileContent::~FileContent() {
   if (mapping_ != nullptr) ::UnmapViewOfFile(mapping_);
 }
 
+std::string_view FileContent::WholeText() { return text(); }
+
 // Here straight from the mapped view: no fault costs more than a copy.
 std::size_t FileContent::CopyOut(std::size_t offset, char* into, std::size_t size) const {
   if (offset >= size_) return 0;
@@ -99,15 +106,60 @@ std::size_t FileContent::CopyOut(std::size_t offset, char* into, std::size_t siz
   return size;
 }
 
+namespace {
+
+// A new file beside target, named after it but hidden and without its
+// extension: a negative descriptor when none can be made there.
+int CreateTemporary(const std::string& target, std::string* name) {
+  const std::size_t slash = target.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base =
+      "." + target.substr(slash + 1) + ".ferrox-" + std::to_string(::_getpid());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = folder + base + "-" + std::to_string(attempt);
+    const int descriptor =
+        ::_wopen(ToWide(*name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
+}
+
+}  // namespace
+
 WritableFile OpenForWriting(const std::string& path) {
   WritableFile file;
+  file.target = path;
+  // Opened first as it would be written in place, so that a path that
+  // cannot be written fails here as it always has.
   // Binary mode: every line feed stays one byte.
-  file.descriptor = ::_wopen(ToWide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                             _S_IREAD | _S_IWRITE);
+  int existing = ::_wopen(ToWide(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
   struct _stat64 status {};
-  file.regular = file.descriptor >= 0 && ::_fstat64(file.descriptor, &status) == 0 &&
-                 (status.st_mode & _S_IFMT) == _S_IFREG;
-  if (file.regular) file.size = static_cast<std::uint64_t>(status.st_size);
+  if (existing >= 0 &&
+      (::_fstat64(existing, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)) {
+    file.descriptor = existing;  // a device, written as it is
+    return file;
+  }
+  if (existing < 0 && errno != ENOENT) return file;
+  file.descriptor = CreateTemporary(path, &file.temporary);
+  if (file.descriptor >= 0) {
+    if (existing >= 0) ::_close(existing);
+    file.regular = true;
+    return file;
+  }
+  // No new file in that folder: the file is written in place, as before.
+  file.temporary.clear();
+  if (existing < 0) {
+    existing = ::_wopen(ToWide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                        _S_IREAD | _S_IWRITE);
+  }
+  if (existing < 0 || ::_fstat64(existing, &status) != 0) {
+    if (existing >= 0) ::_close(existing);
+    return file;
+  }
+  file.descriptor = existing;
+  file.regular = (status.st_mode & _S_IFMT) == _S_IFREG;
+  file.size = static_cast<std::uint64_t>(status.st_size);
   return file;
 }
 
@@ -126,4 +178,20 @@ bool CutToLength(const WritableFile& file, std::uint64_t length) {
 
 bool CloseFile(const WritableFile& file) { return ::_close(file.descriptor) == 0; }
 
-void RemoveFile(const std::string& path) { ::_wunlink(ToWide(path).c_str()); }
+bool CommitFile(const WritableFile& file) {
+  if (file.temporary.empty()) return true;
+  const std::wstring temporary = ToWide(file.temporary);
+  if (::MoveFileExW(temporary.c_str(), ToWide(file.target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return true;
+  }
+  ::_wunlink(temporary.c_str());
+  return false;
+}
+
+void DiscardFile(const WritableFile& file) {
+  if (!file.temporary.empty()) {
+    ::_wunlink(ToWide(file.temporary).c_str());
+  } else if (file.regular) {
+    ::_wunlink(ToWide(file.target).c_str());
+  }
+}

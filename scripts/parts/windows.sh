@@ -47,7 +47,7 @@ chmod +x "$runner" "$build/ferrox-wine"
 echo "== process tests under Wine"
 # The one left out runs ferrox as another user, who cannot use this Wine
 # prefix.
-FERROX_UNDER_TEST=$build/ferrox-wine FERROX_CRLF_CONSOLE=1 \
+FERROX_UNDER_TEST=$build/ferrox-wine FERROX_UNDER_WINE=1 FERROX_CRLF_CONSOLE=1 \
   "$native/tests/driver/ferrox_process_tests" --gtest_brief=1 \
   --gtest_filter=-HostileInputTest.UnwritableOutputPaths
 

@@ -22,8 +22,10 @@ struct ScriptedFile {
   std::size_t mostPerWrite = 0;          // 0: no limit
   std::size_t room = std::string::npos;  // bytes until the disk is full
   bool closeFails = false;
+  bool renameFails = false;
   bool open = false;
   bool removed = false;
+  bool committed = false;
 };
 
 ScriptedFile& File() {
@@ -39,9 +41,10 @@ ScriptedFile& FreshFile(const std::string& old) {
 
 }  // namespace
 
-WritableFile OpenForWriting(const std::string&) {
+// Written in place, the platform's fallback, where a failure leaves most.
+WritableFile OpenForWriting(const std::string& path) {
   File().open = true;
-  return WritableFile{3, true, File().bytes.size()};
+  return WritableFile{3, true, File().bytes.size(), "", path};
 }
 
 std::size_t WriteSome(const WritableFile&, const std::string_view* pieces, std::size_t count) {
@@ -69,7 +72,12 @@ bool CloseFile(const WritableFile&) {
   return !File().closeFails;
 }
 
-void RemoveFile(const std::string&) { File().removed = true; }
+bool CommitFile(const WritableFile&) {
+  File().committed = !File().renameFails;
+  return File().committed;
+}
+
+void DiscardFile(const WritableFile&) { File().removed = true; }
 
 namespace {
 
@@ -107,12 +115,21 @@ TEST(OutputFileWriterFaultTest, DiskFullAfterTheFirstPiecesRemovesTheFile) {
   EXPECT_TRUE(file.removed);
 }
 
+TEST(OutputFileWriterFaultTest, AFailedRenameIsAFailedWrite) {
+  ScriptedFile& file = FreshFile("");
+  file.renameFails = true;
+  EXPECT_THROW_MSG(WriteOutputFile("gen.cpp", "text"), std::runtime_error,
+                   "Could not write out file at gen.cpp");
+  EXPECT_FALSE(file.open);
+}
+
 TEST(OutputFileWriterFaultTest, FailedCloseIsAFailedWrite) {
   ScriptedFile& file = FreshFile("");
   file.closeFails = true;
   EXPECT_THROW_MSG(WriteOutputFile("gen.cpp", "text"), std::runtime_error,
                    "Could not write out file at gen.cpp");
   EXPECT_TRUE(file.removed);
+  EXPECT_FALSE(file.committed);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +17,22 @@ extern char** environ;
 
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when killed by a signal
+  int signal = 0;   // the signal that killed it
   std::string out;
   std::string err;
 };
 
-// Runs argv[0] with argv in workDir, capturing both output streams.
-inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir) {
+// What a child is started with beyond its arguments.
+struct ProcessLimits {
+  // Largest file it may write, in bytes, 0 for no limit; a write beyond it
+  // fails (SIGXFSZ is ignored), as on a full disk.
+  unsigned long long fileSize = 0;
+};
+
+// Starts argv[0] with argv in workDir, both output streams going to files
+// there that WaitProcess reads.
+inline pid_t StartProcess(const std::vector<std::string>& argv, const std::string& workDir,
+                          const ProcessLimits& limits = {}) {
   const std::string outPath = workDir + "/.stdout";
   const std::string errPath = workDir + "/.stderr";
   posix_spawn_file_actions_t actions;
@@ -33,25 +45,58 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
-  // posix_spawn has no working-directory action in this libc; change and restore.
+  // posix_spawn has no working-directory action in this libc, nor a limit
+  // of the child's own: both are the parent's for the moment of the spawn.
   const std::string previous = [] {
     char buffer[4096];
     return std::string(getcwd(buffer, sizeof buffer) ? buffer : ".");
   }();
+  rlimit fileLimit{};
+  getrlimit(RLIMIT_FSIZE, &fileLimit);
+  const rlimit parentLimit = fileLimit;
+  struct sigaction ignore {};
+  struct sigaction parentAction {};
+  ignore.sa_handler = SIG_IGN;
+  if (limits.fileSize != 0) {
+    fileLimit.rlim_cur = limits.fileSize;
+    setrlimit(RLIMIT_FSIZE, &fileLimit);
+    sigaction(SIGXFSZ, &ignore, &parentAction);
+  }
   if (chdir(workDir.c_str()) != 0) throw std::runtime_error("cannot enter " + workDir);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   if (chdir(previous.c_str()) != 0) throw std::runtime_error("cannot return to " + previous);
+  if (limits.fileSize != 0) {
+    setrlimit(RLIMIT_FSIZE, &parentLimit);
+    sigaction(SIGXFSZ, &parentAction, nullptr);
+  }
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+  return pid;
+}
 
-  int waitStatus = 0;
-  waitpid(pid, &waitStatus, 0);
+// The result of a child that waitpid has reaped with that status.
+inline ProcessResult ResultOf(int waitStatus, const std::string& workDir) {
   ProcessResult result;
   result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  result.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+  const std::string outPath = workDir + "/.stdout";
+  const std::string errPath = workDir + "/.stderr";
   result.out = ReadWholeFile(outPath);
   result.err = ReadWholeFile(errPath);
   unlink(outPath.c_str());
   unlink(errPath.c_str());
   return result;
+}
+
+inline ProcessResult WaitProcess(pid_t pid, const std::string& workDir) {
+  int waitStatus = 0;
+  waitpid(pid, &waitStatus, 0);
+  return ResultOf(waitStatus, workDir);
+}
+
+// Runs argv[0] with argv in workDir, capturing both output streams.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir,
+                                const ProcessLimits& limits = {}) {
+  return WaitProcess(StartProcess(argv, workDir, limits), workDir);
 }
