@@ -85,8 +85,11 @@ class PieceCutter {
 // limit, or to the list's end. Offsets are the text's.
 struct ComponentRun {
   std::optional<std::size_t> start;  // none found from a guess
-  std::size_t stop = 0;              // just after the run's last component
-  bool read = false;                 // every component and comma of the run
+  // Where the next component starts, or, when the run ends the list, just
+  // after its last component.
+  std::size_t stop = 0;
+  bool last = false;
+  bool read = false;  // every component and comma of the run
   std::size_t count = 0;
   std::vector<std::pair<std::size_t, std::size_t>> pieces;
 };
@@ -213,8 +216,9 @@ class QuickReader {
     for (;;) {
       const std::size_t after = Offset(p);
       if (!SkipStreamedSpace() || p == end || stop.load(std::memory_order_relaxed)) return run;
-      bool ended = *p == ']';
-      if (!ended) {
+      const bool last = *p == ']';
+      bool ended = last;
+      if (!last) {
         if (*p != ',') return run;
         ++p;
         if (!SkipStreamedSpace()) return run;
@@ -223,7 +227,8 @@ class QuickReader {
       if (ended) {
         cutter.Close();
         run.pieces = std::move(cutter.pieces);
-        run.stop = after;
+        run.stop = last ? after : Offset(p);
+        run.last = last;
         run.read = true;
         return run;
       }
@@ -337,10 +342,25 @@ class QuickReader {
     record.references.clear();
   }
 
-  // A component of the list, in a streamed check: a run of components
-  // taken whole, from a segment's thread that found its start here, or
-  // else read here, up to the next segment's guess.
-  bool StreamedElement() {
+  // The components list of a streamed check, a run at a time. Of the text
+  // itself the walk reads only the list's two ends: the runs' copies alone
+  // hold what lies between.
+  bool StreamedList() {
+    if (!At('[')) return false;
+    ++p;
+    SkipSpace();
+    do {
+      if (!StreamedRun()) return false;
+    } while (!listEnded);
+    SkipSpace();
+    if (p == end || *p != ']') return false;
+    ++p;
+    return true;
+  }
+
+  // A run of components taken whole, from a segment's thread that found
+  // its start here, or else read here, up to the next segment's guess.
+  bool StreamedRun() {
     const std::size_t at = Offset(p);
     std::vector<Segment>& list = *segments;
     std::size_t limit = static_cast<std::size_t>(end - first);
@@ -388,6 +408,7 @@ class QuickReader {
     pieces->Take(run.pieces);
     *count += run.count;
     p = first + run.stop;
+    listEnded = run.last;
     return true;
   }
 
@@ -561,9 +582,9 @@ class QuickReader {
       }
       if (!Is(key, kComponents)) return Value(2);
       haveComponents = true;
+      if (plan->copy) return StreamedList();
       return NonEmptyArray([&] {
         SkipSpace();
-        if (plan->copy) return StreamedElement();
         const std::size_t begin = Offset(p);
         if (!Component(nullptr)) return false;
         pieces->Add(begin, Offset(p));
@@ -655,6 +676,7 @@ class QuickReader {
   std::vector<Segment>* segments = nullptr;
   std::size_t next = 0;  // the first segment not yet taken or passed
   std::size_t back = 0;  // the segments from here on are begun
+  bool listEnded = false;  // by the run taken last
   PieceCutter* pieces = nullptr;
   std::size_t* count = nullptr;
 };

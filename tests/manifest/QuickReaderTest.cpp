@@ -240,6 +240,15 @@ TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
     const std::string_view view(bytes.data(), bytes.size());
     const auto walked = QuickReadAll(view);
     EXPECT_EQ(title.find(" at ") == std::string::npos, walked.has_value()) << title;
+    // A streamed walk reads only the copies of its components, never the
+    // text between them, which a large file's content holds as zeros.
+    std::vector<char> ends = bytes;
+    const std::size_t head = text.find('[') + 1;
+    std::size_t tail = text.rfind(']', text.rfind(", \"after\""));
+    while (text[tail - 1] == ' ') --tail;
+    std::fill(ends.begin() + static_cast<std::ptrdiff_t>(head),
+              ends.begin() + static_cast<std::ptrdiff_t>(tail), '\0');
+    const std::string_view outside(ends.data(), ends.size());
     for (const auto& split : splits) {
       QuickSplit plan;
       plan.segments = split.segments;
@@ -251,7 +260,7 @@ TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
         std::copy_n(view.data() + offset, copied, into);
         return copied;
       };
-      const auto streamed = QuickReadAll(view, plan);
+      const auto streamed = QuickReadAll(outside, plan);
       ASSERT_EQ(walked.has_value(), streamed.has_value())
           << title << " in " << split.segments << " segments, windows of " << split.windowSize;
       if (walked) {
