@@ -674,8 +674,8 @@ class QuickReader {
   const char* last = nullptr;
   const QuickSplit* plan = nullptr;
   std::vector<Segment>* segments = nullptr;
-  std::size_t next = 0;  // the first segment not yet taken or passed
-  std::size_t back = 0;  // the segments from here on are begun
+  std::size_t next = 0;    // the first segment not yet taken or passed
+  std::size_t back = 0;    // the segments from here on are begun
   bool listEnded = false;  // by the run taken last
   PieceCutter* pieces = nullptr;
   std::size_t* count = nullptr;

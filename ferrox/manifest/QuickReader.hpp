@@ -34,8 +34,11 @@ struct QuickSplit {
   static constexpr std::size_t kPieceSize = std::size_t{32} << 10;
   // A window's start: it grows for a component that does not fit in it.
   static constexpr std::size_t kWindowSize = std::size_t{64} << 10;
-  // Smaller texts are walked where they lie, in one segment.
-  static constexpr std::size_t kStreamedSize = std::size_t{1} << 20;
+  // Smaller texts are read whole and walked where they lie, in one
+  // segment: for a larger one, fresh memory to hold it costs more on some
+  // virtual machines than copying it a window at a time (a 700 KB text
+  // took a quarter longer to generate from).
+  static constexpr std::size_t kStreamedSize = std::size_t{64} << 10;
   // Less text than this is not worth a segment.
   static constexpr std::size_t kSegmentSize = std::size_t{1} << 20;
   static constexpr std::size_t kSegmentsPerThread = 4;

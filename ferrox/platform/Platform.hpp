@@ -71,6 +71,7 @@ struct WritableFile {
   std::uint64_t size = 0;  // of a regular file written in place, when opened
   std::string temporary;   // empty when written in place
   std::string target;      // what the path names, its symbolic links followed
+  bool replaces = false;   // the temporary takes the place of a file
 };
 
 // Opens path for writing, creating what it names when absent, without

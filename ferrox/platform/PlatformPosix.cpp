@@ -83,7 +83,9 @@ FileContent::FileContent(const std::string& path, std::size_t partlyFrom) {
       return;
     }
   }
-  if (S_ISREG(status.st_mode)) buffer_.reserve(fileSize);
+  // A byte more than the file holds, so the read that finds its end needs
+  // no larger buffer.
+  if (S_ISREG(status.st_mode)) buffer_.reserve(fileSize + 1);
   if (!ReadToEnd(descriptor, buffer_, -1)) status_ = Status::kNotRead;
   ::close(descriptor);
   data_ = buffer_.data();
@@ -117,7 +119,7 @@ std::string_view FileContent::WholeText() {
   if (descriptor_ < 0) return text();
   ::munmap(mapping_, size_);
   mapping_ = nullptr;
-  buffer_.reserve(size_);
+  buffer_.reserve(size_ + 1);
   AdviseLargeBuffer(buffer_.data(), buffer_.capacity());
   if (!ReadToEnd(descriptor_, buffer_, 0)) status_ = Status::kNotRead;
   ::close(descriptor_);
@@ -242,6 +244,7 @@ WritableFile OpenForWriting(const std::string& path) {
       }
       (void)::fchmod(file.descriptor, status.st_mode & 07777);
       ::close(existing);
+      file.replaces = true;
     }
     file.regular = true;
     return file;
@@ -284,9 +287,23 @@ bool CutToLength(const WritableFile& file, std::uint64_t length) {
 bool CloseFile(const WritableFile& file) { return ::close(file.descriptor) == 0; }
 
 bool CommitFile(const WritableFile& file) {
-  const bool committed =
-      file.temporary.empty() || ::rename(file.temporary.c_str(), file.target.c_str()) == 0;
-  if (!committed) ::unlink(file.temporary.c_str());
+  bool committed = file.temporary.empty();
+#ifdef RENAME_EXCHANGE
+  // Exchanged where the system can, not renamed over: ext4 writes a file
+  // out at once when it is renamed over another, which costs a build more
+  // than all the rest of a small run. The old file, under the temporary's
+  // name then, is removed below.
+  bool exchanged = false;
+  if (!committed && file.replaces) {
+    exchanged = ::renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.target.c_str(),
+                            RENAME_EXCHANGE) == 0;
+    committed = exchanged;
+  }
+#else
+  const bool exchanged = false;
+#endif
+  if (!committed) committed = ::rename(file.temporary.c_str(), file.target.c_str()) == 0;
+  if (exchanged || !committed) ::unlink(file.temporary.c_str());
   KeepOnSignal();
   return committed;
 }
