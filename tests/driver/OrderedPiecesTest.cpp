@@ -10,6 +10,7 @@
 
 #include "ferrox/driver/OrderedPieces.hpp"
 #include "support/ExpectThrowMessage.hpp"
+#include "support/Watchdog.hpp"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::string Expected(std::size_t count) {
 }
 
 TEST(OrderedPiecesTest, PiecesAreTakenInOrderWhateverMakesThem) {
+  const Watchdog watchdog(std::chrono::seconds(20), "ordered pieces made on 0, 1 and 3 threads");
   // No threads, one, or three; a pool serves one call.
   for (const std::size_t threads : {0, 1, 3}) {
     for (const std::size_t count : {0, 1, 2, 7, 500}) {
@@ -61,6 +63,8 @@ TEST(OrderedPiecesTest, PiecesAreTakenInOrderWhateverMakesThem) {
 }
 
 TEST(OrderedPiecesTest, TheCallerMakesPiecesWhileItWaits) {
+  const Watchdog watchdog(std::chrono::seconds(20),
+                          "ordered pieces made by a slow worker and the caller");
   // The worker's pieces are slow, so the caller waits, and makes some.
   const std::thread::id caller = std::this_thread::get_id();
   std::atomic<std::size_t> byCaller{0};
@@ -86,6 +90,8 @@ TEST(OrderedPiecesTest, TheCallerMakesPiecesWhileItWaits) {
 }
 
 TEST(OrderedPiecesTest, AFailureStopsThePiecesAfterIt) {
+  const Watchdog watchdog(std::chrono::seconds(20),
+                          "ordered pieces stopped by a failed make or take");
   for (const std::size_t threads : {0, 3}) {
     // A pool serves one call.
     Workers first(threads);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "support/DocumentPath.hpp"
 #include "support/Files.hpp"
 #include "support/Records.hpp"
+#include "support/Watchdog.hpp"
 
 namespace {
 
@@ -135,6 +137,41 @@ TEST(QuickReaderTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) {
                 ", \"service\": {\"scope\": \"global\", "
                 "\"interfaces\": [\"I\"]}}"),
        false},
+      // A word that begins as a choice does, or ends as one does.
+      {"a scope with a letter more",
+       Manifest("{" + a + ", \"service\": {\"scope\": \"bundlex\", \"interfaces\": [\"I\"]}}"),
+       false},
+      {"a policy with a letter more",
+       Manifest("{" + a + ", \"references\": [{\"name\": \"r\", \"interface\": \"J\", " +
+                "\"policy\": \"staticx\"}]}"),
+       false},
+      {"a policy option with a digit more",
+       Manifest("{" + a + ", \"references\": [{\"name\": \"r\", \"interface\": \"J\", " +
+                "\"policy-option\": \"greedy1\"}]}"),
+       false},
+      {"a cardinality with a letter more, in capitals",
+       Manifest("{" + a + ", \"references\": [{\"name\": \"r\", \"interface\": \"J\", " +
+                "\"cardinality\": \"0..NX\"}]}"),
+       false},
+      {"a policy cut short",
+       Manifest("{" + a + ", \"references\": [{\"name\": \"r\", \"interface\": \"J\", " +
+                "\"policy\": \"stati\"}]}"),
+       false},
+      {"a policy with a letter before",
+       Manifest("{" + a + ", \"references\": [{\"name\": \"r\", \"interface\": \"J\", " +
+                "\"policy\": \"xstatic\"}]}"),
+       false},
+      // Each mandatory member left out.
+      {"a component without its class", Manifest("{\"inject-references\": true}"), false},
+      {"a service without interfaces",
+       Manifest("{" + a + ", \"service\": {\"scope\": \"bundle\"}}"), false},
+      {"a reference without a name",
+       Manifest("{" + a + ", \"references\": [{\"interface\": \"J\"}]}"), false},
+      {"a reference without an interface",
+       Manifest("{" + a + ", \"references\": [{\"name\": \"r\"}]}"), false},
+      {"scr without a version", "{\"scr\": {\"components\": [{" + a + "}]}}", false},
+      {"scr without components", "{\"scr\": {\"version\": 1}}", false},
+      {"no scr", "{\"src\": {\"version\": 1, \"components\": [{" + a + "}]}}", false},
       {"null for a flag", Manifest("{" + a + ", \"inject-references\": null}"), false},
       {"null for a service", Manifest("{" + a + ", \"service\": null}"), false},
       {"an empty target",
@@ -167,6 +204,27 @@ TEST(QuickReaderTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.quick, QuickReadExactBuffer(c.text)) << c.title;
     ExpectSameAsDocument(c.text, c.title);
+  }
+}
+
+// A byte below 0x20 stands in a JSON string only escaped; which raw ones a
+// reader lets pass differs between JsonCpp versions (a tab, from 1.9.7 on),
+// so the quick reader leaves every one to the document path, in a value,
+// a key, or a member it passes over.
+TEST(QuickReaderTest, EveryRawControlByteInAStringIsLeftToTheDocument) {
+  for (int byte = 0; byte < 0x20; ++byte) {
+    const std::string c(1, static_cast<char>(byte));
+    const std::string texts[] = {
+        Manifest("{\"implementation-class\": \"A" + c + "B\"}"),
+        Manifest("{\"implementation-class\": \"A\", \"x" + c + "\": 1}"),
+        Manifest("{\"implementation-class\": \"A\", \"x\": [\"" + c + "\"]}"),
+        Manifest("{\"implementation-class\": \"A\", \"references\": [{\"name\": \"r\", "
+                 "\"interface\": \"J" +
+                 c + "\"}]}"),
+    };
+    for (const std::string& text : texts) {
+      EXPECT_FALSE(QuickReadExactBuffer(text)) << "byte " << byte << " in " << text;
+    }
   }
 }
 
@@ -203,6 +261,8 @@ std::string ManyComponents(std::size_t count, const std::string& odd = "", std::
 }
 
 TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
+  const Watchdog watchdog(std::chrono::seconds(20),
+                          "split checks, some in segments on three threads");
   std::vector<std::pair<std::string, std::string>> texts = {
       {"many components", ManyComponents(90)},
       {"one component", ManyComponents(1)},
@@ -219,7 +279,15 @@ TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
       "{\"implementation-class\": \"A\", \"service\": {\"scope\": \"no\", \"interfaces\": "
       "[\"I\"]}}",
       "{\"implementation-class\": \"A\"} /* c */", "{\"implementation-class\": \"A\",}",
-      "{\"name\": \"r\", \"interface\": \"J\"}"};
+      "{\"name\": \"r\", \"interface\": \"J\"}",
+      // Duplicate keys, which only the check's walk looks for: in a
+      // component and in one of its references.
+      "{\"implementation-class\": \"A\", \"implementation-class\": \"B\"}",
+      "{\"implementation-class\": \"A\", \"references\": [{\"name\": \"r\", \"interface\": "
+      "\"J\", \"name\": \"s\"}]}",
+      // A choice's word, which only the check's walk reads.
+      "{\"implementation-class\": \"A\", \"references\": [{\"name\": \"r\", \"interface\": "
+      "\"J\", \"policy\": \"staticx\"}]}"};
   for (const std::string& fault : faults) {
     for (const std::size_t at : {std::size_t{0}, std::size_t{45}, std::size_t{89}}) {
       texts.emplace_back(fault + " at " + std::to_string(at), ManyComponents(90, fault, at));

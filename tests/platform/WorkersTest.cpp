@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "ferrox/platform/Workers.hpp"
+#include "support/Watchdog.hpp"
 
 namespace {
 
 TEST(WorkersTest, EveryTaskGivenRunsOnAtMostTheThreadsAllowedBeforeThePoolIsGone) {
+  const Watchdog watchdog(std::chrono::seconds(20), "200 tasks on a pool of two threads");
   std::atomic<int> ran{0};
   std::mutex mutex;
   std::set<std::thread::id> threads;
@@ -33,6 +36,7 @@ TEST(WorkersTest, EveryTaskGivenRunsOnAtMostTheThreadsAllowedBeforeThePoolIsGone
 }
 
 TEST(WorkersTest, ThePoolCountsTheMachinesThreadsLessTheCallers) {
+  const Watchdog watchdog(std::chrono::seconds(20), "a task refused by a pool of no threads");
   const unsigned machine = std::thread::hardware_concurrency();
   Workers counted;
   EXPECT_EQ(machine > 1 ? machine - 1 : 0u, counted.Most());
@@ -44,6 +48,7 @@ TEST(WorkersTest, ThePoolCountsTheMachinesThreadsLessTheCallers) {
 }
 
 TEST(WorkersTest, AClosedPoolRunsTheTasksGivenAndRefusesMore) {
+  const Watchdog watchdog(std::chrono::seconds(20), "the tasks of a closed pool");
   std::atomic<int> ran{0};
   {
     Workers two(2);
