@@ -183,8 +183,10 @@ void CheckEndings(const std::set<Way>& ways) {
           } else if (ending.way == Way::kShrunk || ending.way == Way::kRewritten) {
             ChangeWhileRead(ending.way, dir / "m.json", manifest, attempt * (aimed ? 4 : 0));
           }
-          if (ending.way != Way::kSignal || !aimed || caught) waitpid(pid, &ended, 0);
-          const ProcessResult result = ResultOf(ended, dir.path());
+          // A run that ended before the signal was reaped already.
+          const ProcessResult result = ending.way == Way::kSignal && aimed && !caught
+                                           ? ResultOf(ended, dir.path())
+                                           : WaitProcess(pid, dir.path());
 
           // What the output path may hold afterwards.
           enum class After { kOld, kNew, kEither } after = After::kOld;

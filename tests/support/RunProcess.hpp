@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/Files.hpp"
@@ -89,9 +91,23 @@ inline ProcessResult ResultOf(int waitStatus, const std::string& workDir) {
   return result;
 }
 
-inline ProcessResult WaitProcess(pid_t pid, const std::string& workDir) {
+// Waits for the child; one still running after limit is killed, and its
+// result says so in place of what it wrote to standard error, so that a
+// hang fails a test at once rather than at ctest's timeout.
+inline ProcessResult WaitProcess(pid_t pid, const std::string& workDir,
+                                 std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   int waitStatus = 0;
-  waitpid(pid, &waitStatus, 0);
+  while (waitpid(pid, &waitStatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &waitStatus, 0);
+      ProcessResult result = ResultOf(waitStatus, workDir);
+      result.err = "did not finish within " + std::to_string(limit.count()) + " s and was killed";
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return ResultOf(waitStatus, workDir);
 }
 
