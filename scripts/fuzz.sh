@@ -35,10 +35,17 @@ run() {
   echo "== $target for ${seconds}s"
   local log=$build/$target.log status=0
   "$build/tests/fuzz/$target" -max_total_time="$seconds" -dict="$dictionary" \
-    -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 "$@" > "$log" 2>&1 || status=$?
-  grep -E '^#[0-9]+' "$log" | tail -n 1
+    -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/$target-" \
+    "$@" > "$log" 2>&1 || status=$?
+  # The report first, whatever ended the run: an input of the kept corpus
+  # that fails ends it before any progress line is written.
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$log"
+    echo "$target found a fault (status $status); its log: $log, the input: $build/$target-*"
+    exit 1
+  fi
+  { grep -E '^#[0-9]+' "$log" || true; } | tail -n 1
   grep -E '^stat::|^quick reader' "$log" || true
-  [ "$status" -eq 0 ] || { tail -n 40 "$log"; echo "$target found a fault"; exit 1; }
 }
 # Every manifest the tests and examples hold seeds both manifest targets.
 mapfile -t manifests < tests/support/manifest-folders.txt

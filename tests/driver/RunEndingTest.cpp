@@ -41,8 +41,9 @@ std::string Manifest(int count) {
 struct Size {
   const char* title;
   int components;
+  bool commented;  // a comment at its end sends it down the document path
 };
-const Size kSizes[] = {{"small", 3}, {"large", 30000}};
+const Size kSizes[] = {{"small", 3, false}, {"large", 30000, false}, {"commented", 3000, true}};
 
 enum class Way { kManifestFault, kWriteFails, kSignal, kShrunk, kRewritten };
 
@@ -136,7 +137,8 @@ bool UnderWine() { return std::getenv("FERROX_UNDER_WINE") != nullptr; }
 // without an old output.
 void CheckEndings(const std::set<Way>& ways) {
   for (const Size& size : kSizes) {
-    const std::string manifest = Manifest(size.components);
+    std::string manifest = Manifest(size.components);
+    if (size.commented) manifest += " // read through the document";
     std::string newText;
     {
       const TempDir dir;

@@ -2,18 +2,21 @@
 // manifest, the document path must accept the same text and give equal
 // records, and the bytes the quick path writes a piece at a time must be
 // the bytes the document path renders whole. The quick reader streamed, in
-// any split, must answer as it does in one walk.
+// any split and on threads, must answer as it does in one walk.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "FuzzCheck.hpp"
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
 #include "ferrox/codegen/FixedTexts.hpp"
 #include "ferrox/codegen/Placeholder.hpp"
+#include "ferrox/driver/OrderedPieces.hpp"
 #include "ferrox/manifest/QuickReader.hpp"
 #include "ferrox/records/ManifestVocabulary.hpp"
 #include "support/DocumentPath.hpp"
@@ -21,13 +24,18 @@
 
 namespace {
 
-// How often the quick reader answered, printed when the run ends.
+// How often the quick reader answered, and how often threads took part,
+// printed when the run ends.
 struct Tally {
   std::uint64_t inputs = 0;
   std::uint64_t quick = 0;
+  std::uint64_t threaded = 0;
   ~Tally() {
     std::fprintf(stderr, "quick reader gave records for %llu of %llu inputs\n",
                  static_cast<unsigned long long>(quick), static_cast<unsigned long long>(inputs));
+    std::fprintf(stderr, "quick reader read on more than one thread for %llu of %llu inputs\n",
+                 static_cast<unsigned long long>(threaded),
+                 static_cast<unsigned long long>(inputs));
   }
 };
 Tally tally;
@@ -39,13 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ++tally.inputs;
   const auto quick = QuickReadAll(text);
 
-  // The same text streamed, in segments from guesses, through windows and
-  // pieces of sizes the input picks: every split reads as the one walk.
+  // The same text streamed, in segments from guesses read on threads of
+  // their own as a granted run reads them, through windows and pieces of
+  // sizes the input picks: every split reads as the one walk.
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> otherThread{false};
+  Workers workers(2);
   QuickSplit split;
   split.segments = 1 + size % 7;
   split.windowSize = 16 + (size == 0 ? 0 : data[0] % 64);
   split.pieceSize = 1 + size % 61;
-  split.copy = [&text](std::size_t offset, char* into, std::size_t length) {
+  split.workers = &workers;
+  split.copy = [&text, &otherThread, caller](std::size_t offset, char* into, std::size_t length) {
+    if (std::this_thread::get_id() != caller) otherThread = true;
     return text.copy(into, length, offset);
   };
   const auto streamed = QuickReadAll(text, split);
@@ -74,6 +88,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string whole = FactorySourceGenerator(headers, document.components).GetSource();
   Require(streamedText.view() == whole, "the paths' bytes differ", text);
+
+  // The pieces rendered side by side on threads and taken in order, as a
+  // run granted threads writes them.
+  Workers renderers(2);
+  std::string rendered;
+  MakeInOrder(
+      checked->pieces.size(), &renderers,
+      [&]() -> PieceMaker {
+        return [&, own = ComponentSourceWriter(), room = QuickScratch()](
+                   std::size_t index, TextBuffer& piece) mutable {
+          if (std::this_thread::get_id() != caller) otherThread = true;
+          if (index == 0) AppendPrologue(piece, headers);
+          QuickReadPiece(*checked, index, room,
+                         [&](const ComponentView& component) { own.Add(piece, component); });
+        };
+      },
+      [&rendered](std::size_t, const std::vector<std::string_view>& pieces) {
+        for (const std::string_view piece : pieces) rendered += piece;
+      });
+  Require(rendered == whole, "the pieces rendered on threads differ from the whole text", text);
+  if (otherThread) ++tally.threaded;
 
   // Each binder statement as the whole statement, its binder's own "{0}"
   // kept, filled once with the class: the names' placeholders are filled
