@@ -149,8 +149,10 @@ void CheckEndings(const std::set<Way>& ways) {
     }
     for (const Ending& ending : kEndings) {
       if (ways.count(ending.way) == 0) continue;
-      // No signal ends a Windows program this way.
-      if (ending.way == Way::kSignal && UnderWine()) continue;
+      // No signal ends a Windows program this way, and Windows refuses to
+      // cut short a file a program has mapped, which Linux under Wine does
+      // not.
+      if ((ending.way == Way::kSignal || ending.way == Way::kShrunk) && UnderWine()) continue;
       // A small run is over before any of it can be aimed at.
       const bool aimed = size.components > 3;
       const int tries = ending.way == Way::kShrunk || ending.way == Way::kRewritten ? 3 : 1;
