@@ -8,17 +8,22 @@
 #include "ferrox/driver/OutputFileWriter.hpp"
 #include "ferrox/manifest/ManifestLoader.hpp"
 
-void RunGenerator(const std::vector<std::string>& args) {
+void RunGenerator(const std::vector<std::string>& args, const RunEnvironment& environment) {
   // Every option is checked before the manifest is touched.
   const std::string manifestPath = args[FindOptionValue(args, "--manifest")];
   const std::string outputPath = args[FindOptionValue(args, "--out-file")];
   std::vector<std::string> headers =
       CollectValues(args, FindOptionValue(args, "--include-headers"));
 
+  // Threads beyond this one only where the build grants them and the
+  // manifest is large enough for them to pay. They end before the grant's
+  // tokens go back, however the run ends.
+  const ThreadGrant grant(environment, RegularFileSize(manifestPath), ProcessorsAllowed());
+  Workers pool(grant.Extra());
+  Workers* const workers = grant.Extra() > 0 ? &pool : nullptr;
+
   // The manifest is checked whole before the output file is opened.
-  // No thread is started for a manifest too small to share out.
-  Workers workers;
-  ManifestRead manifest = ReadManifest(manifestPath, &workers);
+  ManifestRead manifest = ReadManifest(manifestPath, workers);
   OutputFile output(outputPath);
   if (manifest.quick) {
     // The pieces of the components list are rendered side by side and
@@ -26,7 +31,7 @@ void RunGenerator(const std::vector<std::string>& args) {
     // with the prologue.
     const QuickManifest& quick = *manifest.quick;
     MakeInOrder(
-        quick.pieces.size(), &workers,
+        quick.pieces.size(), workers,
         [&quick, &headers]() -> PieceMaker {
           // Each thread's own writer and scratch, reused from piece to piece.
           return [&quick, &headers, writer = ComponentSourceWriter(), scratch = QuickScratch()](

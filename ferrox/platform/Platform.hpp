@@ -92,3 +92,36 @@ bool CommitFile(const WritableFile& file);
 // After a failure: removes the temporary, or a regular file written in
 // place, which is no longer what it was and not yet what it should be.
 void DiscardFile(const WritableFile& file);
+
+// How many processors this process may run on: its affinity mask, and a
+// container's CPU quota (cgroup v2 cpu.max) where one is set; at least 1.
+std::size_t ProcessorsAllowed();
+
+// The size of the file at path, or 0 when it is no regular file or cannot
+// be looked at.
+std::uint64_t RegularFileSize(const std::string& path);
+
+// Tokens taken from the GNU make jobserver that MAKEFLAGS names, one for
+// each thread a run starts beyond its first: the named pipe of make 4.4
+// (--jobserver-auth=fifo:PATH), or the two descriptors make hands to a
+// recipe marked recursive (--jobserver-auth=R,W). Anything else, a path
+// that is no FIFO and descriptors that are closed, are no pipe or are not
+// the two ends of one pipe, is no jobserver: it gives no token, and no
+// byte of another file is read. Every token taken is given back when this
+// is destroyed. On Windows, none.
+class JobserverTokens {
+ public:
+  explicit JobserverTokens(std::string_view makeflags);
+  ~JobserverTokens();
+  JobserverTokens(const JobserverTokens&) = delete;
+  JobserverTokens& operator=(const JobserverTokens&) = delete;
+
+  // Takes up to wanted tokens without waiting for any: how many it took.
+  std::size_t Take(std::size_t wanted);
+
+ private:
+  int reader_ = -1;  // of its own, never waiting
+  int writer_ = -1;
+  bool ownWriter_ = false;
+  std::string held_;  // the tokens' bytes, given back as they came
+};

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "ferrox/platform/Platform.hpp"
@@ -315,4 +317,143 @@ void DiscardFile(const WritableFile& file) {
     ::unlink(file.target.c_str());
   }
   KeepOnSignal();
+}
+
+namespace {
+
+// A small file's text, such as one of the kernel's: empty when unreadable.
+std::string SmallFileText(const std::string& path) {
+  std::string text;
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return text;
+  if (!ReadToEnd(descriptor, text, -1)) text.clear();
+  ::close(descriptor);
+  return text;
+}
+
+// The processors a cgroup v2 quota leaves, counted up, along the process's
+// cgroup and each one above it; 0 when none is set.
+std::size_t CgroupQuota() {
+  const std::string membership = SmallFileText("/proc/self/cgroup");
+  // The v2 line: "0::/path".
+  const std::size_t line = membership.rfind("0::/");
+  if (line == std::string::npos || (line != 0 && membership[line - 1] != '\n')) return 0;
+  std::string group = membership.substr(line + 3, membership.find('\n', line) - line - 3);
+  std::size_t least = 0;
+  for (;;) {
+    const std::string limit = SmallFileText("/sys/fs/cgroup" + group + "/cpu.max");
+    unsigned long long quota = 0;
+    unsigned long long period = 0;
+    if (std::sscanf(limit.c_str(), "%llu %llu", &quota, &period) == 2 && period > 0) {
+      const auto processors = static_cast<std::size_t>((quota + period - 1) / period);
+      if (least == 0 || processors < least) least = processors;
+    }
+    if (group.size() <= 1) return least;
+    group.erase(std::max<std::size_t>(1, group.rfind('/')));
+  }
+}
+
+}  // namespace
+
+std::size_t ProcessorsAllowed() {
+  long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+#ifdef CPU_COUNT
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (::sched_getaffinity(0, sizeof mask, &mask) == 0) processors = CPU_COUNT(&mask);
+#endif
+  std::size_t allowed = processors > 0 ? static_cast<std::size_t>(processors) : 1;
+  const std::size_t quota = CgroupQuota();
+  if (quota > 0 && quota < allowed) allowed = quota;
+  return std::max<std::size_t>(1, allowed);
+}
+
+std::uint64_t RegularFileSize(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+namespace {
+
+bool IsFifo(int descriptor, struct stat* status) {
+  return ::fstat(descriptor, status) == 0 && S_ISFIFO(status->st_mode);
+}
+
+}  // namespace
+
+JobserverTokens::JobserverTokens(std::string_view makeflags) {
+  // The last one counts, as for make itself; make before 4.2 said -fds.
+  std::size_t at = std::string_view::npos;
+  std::size_t length = 0;
+  for (const std::string_view option :
+       {std::string_view("--jobserver-auth="), std::string_view("--jobserver-fds=")}) {
+    const std::size_t found = makeflags.rfind(option);
+    if (found != std::string_view::npos && (at == std::string_view::npos || found > at)) {
+      at = found;
+      length = option.size();
+    }
+  }
+  if (at == std::string_view::npos) return;
+  std::string_view value = makeflags.substr(at + length);
+  value = value.substr(0, value.find_first_of(" \t"));
+  struct stat status {};
+  if (value.substr(0, 5) == "fifo:") {
+    const std::string path(value.substr(5));
+    if (::stat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+    reader_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer_ = reader_ < 0 ? -1 : ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ownWriter_ = true;
+  } else {
+    int read = -1;
+    int write = -1;
+    char comma = 0;
+    char rest = 0;
+    if (std::sscanf(std::string(value).c_str(), "%d%c%d%c", &read, &comma, &write, &rest) != 3 ||
+        comma != ',' || read < 0 || write < 0) {
+      return;
+    }
+    // Closed, or a file the recipe opened itself under that number, or not
+    // the two ends of one pipe: no jobserver's.
+    struct stat other {};
+    if ((::fcntl(read, F_GETFL) & O_ACCMODE) != O_RDONLY ||
+        (::fcntl(write, F_GETFL) & O_ACCMODE) != O_WRONLY || !IsFifo(read, &status) ||
+        !IsFifo(write, &other) || status.st_ino != other.st_ino || status.st_dev != other.st_dev) {
+      return;
+    }
+    // A reader of its own that never waits: make's end is shared with make
+    // and its other jobs, and stays as they set it.
+    reader_ = ::open(("/proc/self/fd/" + std::to_string(read)).c_str(),
+                     O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer_ = write;
+  }
+  if (reader_ < 0 || writer_ < 0 || !IsFifo(reader_, &status)) {
+    if (reader_ >= 0) ::close(reader_);
+    if (ownWriter_ && writer_ >= 0) ::close(writer_);
+    reader_ = writer_ = -1;
+  }
+}
+
+JobserverTokens::~JobserverTokens() {
+  for (std::size_t given = 0; given < held_.size();) {
+    const ssize_t wrote = ::write(writer_, held_.data() + given, held_.size() - given);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    given += static_cast<std::size_t>(wrote);
+  }
+  if (reader_ >= 0) ::close(reader_);
+  if (ownWriter_ && writer_ >= 0) ::close(writer_);
+}
+
+std::size_t JobserverTokens::Take(std::size_t wanted) {
+  std::size_t taken = 0;
+  while (reader_ >= 0 && taken < wanted) {
+    char tokens[64];
+    const ssize_t got = ::read(reader_, tokens, std::min(sizeof tokens, wanted - taken));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // none free: fewer threads, never a wait
+    held_.append(tokens, static_cast<std::size_t>(got));
+    taken += static_cast<std::size_t>(got);
+  }
+  return taken;
 }

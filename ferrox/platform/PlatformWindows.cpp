@@ -195,3 +195,25 @@ void DiscardFile(const WritableFile& file) {
     ::_wunlink(ToWide(file.target).c_str());
   }
 }
+
+std::size_t ProcessorsAllowed() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  std::size_t count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
+}
+
+std::uint64_t RegularFileSize(const std::string& path) {
+  struct _stat64 status {};
+  if (::_wstat64(ToWide(path).c_str(), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+// make on Windows lends its tokens through a semaphore: not taken here.
+JobserverTokens::JobserverTokens(std::string_view) {}
+JobserverTokens::~JobserverTokens() {}
+std::size_t JobserverTokens::Take(std::size_t) { return 0; }

@@ -16,16 +16,6 @@ void Workers::Close() {
   queued.notify_all();
 }
 
-std::size_t Workers::Most() {
-  if (!counted) {
-    // Zero when the system cannot tell.
-    const unsigned threads = std::thread::hardware_concurrency();
-    most = threads > 1 ? threads - 1 : 0;
-    counted = true;
-  }
-  return most;
-}
-
 bool Workers::Run(std::function<void()> task) {
   const std::size_t limit = Most();
   if (limit == 0) return false;

@@ -14,17 +14,15 @@
 // millisecond, as much as a part's own work.
 class Workers {
  public:
-  // As many threads as the machine runs at once besides the caller's, or at
-  // most that many; none until a task is given. Given tasks from one thread.
-  Workers() = default;
-  explicit Workers(std::size_t limit) : most(limit), counted(true) {}
+  // At most limit threads besides the caller's; none until a task is
+  // given. Given tasks from one thread.
+  explicit Workers(std::size_t limit) : most(limit) {}
   // Runs every task given, then stops the threads.
   ~Workers();
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  // Counted when first asked: a small manifest never asks.
-  std::size_t Most();
+  std::size_t Most() const { return most; }
   // Queues the task for the next idle thread, starting one when none is
   // idle and fewer than Most run. False, the task not taken, when the pool
   // is closed, or there is no thread and none can be started.
@@ -36,8 +34,7 @@ class Workers {
  private:
   void Serve();
 
-  std::size_t most = 0;
-  bool counted = false;
+  const std::size_t most;
   std::mutex mutex;
   std::condition_variable queued;
   std::deque<std::function<void()>> tasks;

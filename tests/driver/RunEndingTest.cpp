@@ -171,7 +171,7 @@ void CheckEndings(const std::set<Way>& ways) {
             dir.Write("gen.cpp", kOld);
             chmod((dir / "gen.cpp").c_str(), kOldMode);
           }
-          ProcessLimits limits;
+          ProcessOptions limits;
           if (ending.way == Way::kWriteFails) limits.fileSize = newText.size() / 2;
 
           const pid_t pid = StartProcess(FerroxArgs(), dir.path(), limits);

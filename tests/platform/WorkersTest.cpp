@@ -35,12 +35,9 @@ TEST(WorkersTest, EveryTaskGivenRunsOnAtMostTheThreadsAllowedBeforeThePoolIsGone
   EXPECT_EQ(0u, threads.count(std::this_thread::get_id()));
 }
 
-TEST(WorkersTest, ThePoolCountsTheMachinesThreadsLessTheCallers) {
+TEST(WorkersTest, APoolOfNoThreadsRefusesATask) {
   const Watchdog watchdog(std::chrono::seconds(20), "a task refused by a pool of no threads");
-  const unsigned machine = std::thread::hardware_concurrency();
-  Workers counted;
-  EXPECT_EQ(machine > 1 ? machine - 1 : 0u, counted.Most());
-  // With none allowed, a task is refused, not dropped or left waiting.
+  // A task is refused, not dropped or left waiting.
   Workers none(0);
   bool ran = false;
   EXPECT_FALSE(none.Run([&ran] { ran = true; }));

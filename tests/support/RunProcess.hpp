@@ -25,16 +25,18 @@ struct ProcessResult {
 };
 
 // What a child is started with beyond its arguments.
-struct ProcessLimits {
+struct ProcessOptions {
   // Largest file it may write, in bytes, 0 for no limit; a write beyond it
   // fails (SIGXFSZ is ignored), as on a full disk.
   unsigned long long fileSize = 0;
+  // NAME=value, added to the parent's environment, before it.
+  std::vector<std::string> environment;
 };
 
 // Starts argv[0] with argv in workDir, both output streams going to files
 // there that WaitProcess reads.
 inline pid_t StartProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                          const ProcessLimits& limits = {}) {
+                          const ProcessOptions& options = {}) {
   const std::string outPath = workDir + "/.stdout";
   const std::string errPath = workDir + "/.stderr";
   posix_spawn_file_actions_t actions;
@@ -59,16 +61,23 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::strin
   struct sigaction ignore {};
   struct sigaction parentAction {};
   ignore.sa_handler = SIG_IGN;
-  if (limits.fileSize != 0) {
-    fileLimit.rlim_cur = limits.fileSize;
+  if (options.fileSize != 0) {
+    fileLimit.rlim_cur = options.fileSize;
     setrlimit(RLIMIT_FSIZE, &fileLimit);
     sigaction(SIGXFSZ, &ignore, &parentAction);
   }
   if (chdir(workDir.c_str()) != 0) throw std::runtime_error("cannot enter " + workDir);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  // The added ones first: a lookup takes the first of a name.
+  std::vector<char*> variables;
+  for (const std::string& variable : options.environment) {
+    variables.push_back(const_cast<char*>(variable.c_str()));
+  }
+  for (char** variable = environ; *variable != nullptr; ++variable) variables.push_back(*variable);
+  variables.push_back(nullptr);
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), variables.data());
   if (chdir(previous.c_str()) != 0) throw std::runtime_error("cannot return to " + previous);
-  if (limits.fileSize != 0) {
+  if (options.fileSize != 0) {
     setrlimit(RLIMIT_FSIZE, &parentLimit);
     sigaction(SIGXFSZ, &parentAction, nullptr);
   }
@@ -113,6 +122,6 @@ inline ProcessResult WaitProcess(pid_t pid, const std::string& workDir,
 
 // Runs argv[0] with argv in workDir, capturing both output streams.
 inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                                const ProcessLimits& limits = {}) {
-  return WaitProcess(StartProcess(argv, workDir, limits), workDir);
+                                const ProcessOptions& options = {}) {
+  return WaitProcess(StartProcess(argv, workDir, options), workDir);
 }
