@@ -38,12 +38,12 @@ class FactorySourceWriter {
   using Sink = std::function<void(std::string_view piece)>;
   // About a megabyte: large enough that writing it costs little per byte,
   // small enough to stay in cache and never to fault in fresh pages.
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+  static constexpr std::size_t kOutputPieceSize = std::size_t{1} << 20;
 
   // Pieces end after the prologue or a component once they hold pieceSize
   // bytes. Without a sink the text is kept whole.
   FactorySourceWriter(const std::vector<std::string>& headers, Sink sink,
-                      std::size_t pieceSize = kPieceSize);
+                      std::size_t pieceSize = kOutputPieceSize);
 
   void Add(const ComponentView& component);
   // Hands the rest of the text to the sink.

@@ -18,34 +18,9 @@ class TextBuffer {
 
   void append(std::string_view piece) {
     const std::size_t size = piece.size();
+    if (size == 0) return;
     if (size > text.size() - length) MakeRoom(size);
-    char* to = &text[0] + length;
-    const char* from = piece.data();
-    // Most pieces are names and short words: copied by two moves of a
-    // fixed width that overlap, not by a call that must first find the
-    // width.
-    if (size >= 4 && size <= 64) {
-      if (size >= 32) {
-        Move<32>(to, from);
-        Move<32>(to + size - 32, from + size - 32);
-      } else if (size >= 16) {
-        Move<16>(to, from);
-        Move<16>(to + size - 16, from + size - 16);
-      } else if (size >= 8) {
-        Move<8>(to, from);
-        Move<8>(to + size - 8, from + size - 8);
-      } else {
-        Move<4>(to, from);
-        Move<4>(to + size - 4, from + size - 4);
-      }
-    } else if (size != 0 && size < 4) {
-      // One, two or three bytes: the first, the middle and the last.
-      to[0] = from[0];
-      to[size / 2] = from[size / 2];
-      to[size - 1] = from[size - 1];
-    } else {
-      std::memcpy(to, from, size);
-    }
+    std::memcpy(&text[0] + length, piece.data(), size);
     length += size;
   }
 
@@ -60,13 +35,6 @@ class TextBuffer {
   }
 
  private:
-  template <std::size_t kWidth>
-  static void Move(char* to, const char* from) {
-    char bytes[kWidth];
-    std::memcpy(bytes, from, kWidth);
-    std::memcpy(to, bytes, kWidth);
-  }
-
   // Doubles, so appends cost amortised constant time, within the room
   // reserved while that is enough: only bytes about to be written are
   // cleared first, and a reserved buffer is never moved. It starts small:

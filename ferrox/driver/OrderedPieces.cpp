@@ -63,9 +63,17 @@ class Pipeline {
         const std::lock_guard<std::mutex> lock(mutex);
         ++running;
       }
-      if (!workers.Run([this] { Make(); })) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        --running;
+      bool taken = false;
+      try {
+        taken = workers.Run([this] { Make(); });
+      } catch (...) {
+        // Out of memory, say: the maker counted never runs, and the end
+        // must not wait for it.
+        Ended();
+        throw;
+      }
+      if (!taken) {
+        Ended();
         break;
       }
     }
@@ -109,9 +117,17 @@ class Pipeline {
 
  private:
   void Make() {
+    // Counted out however it ends: the pipeline's end waits for it.
+    struct Out {
+      Pipeline& pipeline;
+      ~Out() { pipeline.Ended(); }
+    } out{*this};
     PieceMaker make;
     std::size_t index = 0;
     while (Claim(index, true)) MakeOne(index, make);
+  }
+
+  void Ended() {
     const std::lock_guard<std::mutex> lock(mutex);
     --running;
     finished.notify_all();
@@ -169,7 +185,11 @@ class Pipeline {
   void Await(std::condition_variable& woken, std::atomic<std::size_t>& asleep, Ready ready) {
     for (int look = 0; look < kLooks + kYieldingLooks; ++look) {
       if (ready()) return;
-      if (look >= kLooks) std::this_thread::yield();
+      if (look >= kLooks) {
+        std::this_thread::yield();
+      } else {
+        SpinPause();
+      }
     }
     std::unique_lock<std::mutex> lock(mutex);
     asleep.fetch_add(1);
@@ -191,6 +211,12 @@ class Pipeline {
   const std::size_t count;
   std::vector<Slot> slots;
   const std::function<PieceMaker()>& makerFor;
+  // Every operation on these atomics is sequentially consistent (the
+  // default), which the wake-up handshake relies on: a side stores what
+  // the other waits for before it loads the other's asleep count, the
+  // other stores its count before it looks again, and only a single total
+  // order of the four makes one of them see the other. Weaker orders would
+  // let both miss and each sleep for ever.
   std::atomic<std::size_t> claimed{0};
   std::atomic<std::size_t> taken{0};
   std::atomic<bool> stopped{false};

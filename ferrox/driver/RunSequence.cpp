@@ -55,5 +55,8 @@ void RunGenerator(const std::vector<std::string>& args, const RunEnvironment& en
     }
     writer.Finish();
   }
+  // A task's failure fails the run before its output takes the old one's
+  // place.
+  pool.Finish();
   output.Finish();
 }

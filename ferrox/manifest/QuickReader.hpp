@@ -31,7 +31,7 @@ using TextCopier = std::function<std::size_t(std::size_t offset, char* into, std
 struct QuickSplit {
   // Text per piece of the components list handed back; the pieces are what
   // writers can work on at once.
-  static constexpr std::size_t kPieceSize = std::size_t{32} << 10;
+  static constexpr std::size_t kListPieceSize = std::size_t{32} << 10;
   // A window's start: it grows for a component that does not fit in it.
   static constexpr std::size_t kWindowSize = std::size_t{64} << 10;
   // Smaller texts are read whole and walked where they lie, in one
@@ -44,7 +44,7 @@ struct QuickSplit {
   static constexpr std::size_t kSegmentsPerThread = 4;
 
   std::size_t segments = 1;  // of a streamed check
-  std::size_t pieceSize = kPieceSize;
+  std::size_t pieceSize = kListPieceSize;
   std::size_t windowSize = kWindowSize;
   TextCopier copy;  // streamed when set
   // Where the segments after the first are read; without them, or where no

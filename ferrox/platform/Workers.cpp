@@ -1,11 +1,18 @@
 #include "ferrox/platform/Workers.hpp"
 
-#include <system_error>
+#include <exception>
 #include <utility>
 
 Workers::~Workers() {
   Close();
   for (std::thread& thread : threads) thread.join();
+}
+
+void Workers::Finish() {
+  Close();
+  for (std::thread& thread : threads) thread.join();
+  threads.clear();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Workers::Close() {
@@ -22,10 +29,12 @@ bool Workers::Run(std::function<void()> task) {
   std::unique_lock<std::mutex> lock(mutex);
   if (stopping) return false;
   tasks.push_back(std::move(task));
-  if (idle == 0 && threads.size() < limit) {
+  // An idle thread takes one task when it wakes: tasks queued before then
+  // beyond the idle threads each want a thread of their own.
+  if (tasks.size() > idle && threads.size() < limit) {
     try {
       threads.emplace_back([this] { Serve(); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       // Fewer threads only slow the work; none at all leave it undone.
       if (threads.empty()) {
         tasks.pop_back();
@@ -50,7 +59,14 @@ void Workers::Serve() {
     std::function<void()> task = std::move(tasks.front());
     tasks.pop_front();
     lock.unlock();
-    task();
+    try {
+      task();
+    } catch (...) {
+      // Carried to Finish: the caller ends the run with it.
+      lock.lock();
+      if (!failure) failure = std::current_exception();
+      continue;
+    }
     lock.lock();
   }
 }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -16,7 +17,11 @@ class Workers {
  public:
   // At most limit threads besides the caller's; none until a task is
   // given. Given tasks from one thread.
-  explicit Workers(std::size_t limit) : most(limit) {}
+  explicit Workers(std::size_t limit) : most(limit) {
+    // Room for every thread up front: a thread that cannot be started is
+    // then the only failure of a start.
+    threads.reserve(limit);
+  }
   // Runs every task given, then stops the threads.
   ~Workers();
   Workers(const Workers&) = delete;
@@ -30,6 +35,9 @@ class Workers {
   // No task is given after this: each thread ends once none is left, while
   // the caller goes on, and Run takes no more.
   void Close();
+  // Closes the pool, waits for its threads, and raises the first exception
+  // a task let out, after every other task has run.
+  void Finish();
 
  private:
   void Serve();
@@ -41,4 +49,18 @@ class Workers {
   std::vector<std::thread> threads;
   std::size_t idle = 0;
   bool stopping = false;  // closed
+  std::exception_ptr failure;
 };
+
+// Tells the processor that this thread spins on a value another thread
+// changes, where it can: a spin without it takes the core's resources from
+// a sibling hyperthread and ends with a costly flush of the pipeline.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(_M_X64) || defined(_M_IX86)
+  _mm_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+  asm volatile("yield");
+#endif
+}

@@ -74,7 +74,7 @@ TEST(FactorySourceGeneratorTest, WorkedExampleMatchesTheGoldenFile) {
     const char* path;
     std::string source;
   } paths[] = {{"whole", Render(components, headers)},
-               {"streamed", Stream(components, headers, FactorySourceWriter::kPieceSize).text}};
+               {"streamed", Stream(components, headers, FactorySourceWriter::kOutputPieceSize).text}};
   for (const auto& path : paths) {
     const std::string actual =
         std::string(FERROX_TEST_OUTPUT_DIR) + "/worked_example." + path.path + ".cpp";

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "ferrox/platform/Workers.hpp"
@@ -54,6 +55,50 @@ TEST(WorkersTest, AClosedPoolRunsTheTasksGivenAndRefusesMore) {
     EXPECT_FALSE(two.Run([&ran] { ran += 1000; }));
   }
   EXPECT_EQ(50, ran.load());
+}
+
+TEST(WorkersTest, TasksQueuedBeforeAnIdleThreadWakesGetThreadsOfTheirOwn) {
+  const Watchdog watchdog(std::chrono::seconds(20), "three tasks that wait for each other");
+  Workers three(3);
+  // One thread, idle once its task is done.
+  std::atomic<bool> first{false};
+  ASSERT_TRUE(three.Run([&first] { first = true; }));
+  while (!first) std::this_thread::yield();
+  // Each of three tasks waits until all three run at once: lined up behind
+  // the idle thread, they would wait for ever.
+  std::atomic<int> inside{0};
+  std::atomic<int> met{0};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(three.Run([&] {
+      ++inside;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (inside.load() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      if (inside.load() == 3) ++met;
+    }));
+  }
+  three.Finish();
+  EXPECT_EQ(3, met.load());
+}
+
+TEST(WorkersTest, ATasksExceptionReachesTheCallerAfterTheOtherTasks) {
+  const Watchdog watchdog(std::chrono::seconds(20), "tasks of which one throws");
+  std::atomic<int> ran{0};
+  Workers two(2);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(two.Run([&ran, i] {
+      ++ran;
+      if (i == 5) throw std::runtime_error("task 5 failed");
+    }));
+  }
+  try {
+    two.Finish();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ("task 5 failed", error.what());
+  }
+  EXPECT_EQ(20, ran.load());
 }
 
 }  // namespace
