@@ -68,6 +68,18 @@ TEST(OutputFileWriterTest, UntilItsEndTheOldFileStaysAndTheTextGoesBesideIt) {
   EXPECT_EQ(std::vector<std::string>{"gen.cpp"}, Names(dir.path()));
 }
 
+TEST(OutputFileWriterTest, ATemporaryLeftByAKilledRunDisturbsNoLaterOne) {
+  // As SIGKILL leaves one, under the very name this process would take.
+  const TempDir dir;
+  const std::string stale = ".gen.cpp.ferrox-" + std::to_string(getpid()) + "-0";
+  dir.Write(stale, "cut short");
+  dir.Write("gen.cpp", "old");
+  WriteOutputFile(dir / "gen.cpp", "new");
+  EXPECT_EQ("new", ReadWholeFile(dir / "gen.cpp"));
+  EXPECT_EQ("cut short", ReadWholeFile(dir / stale));
+  EXPECT_EQ((std::vector<std::string>{stale, "gen.cpp"}), Names(dir.path()));
+}
+
 TEST(OutputFileWriterTest, AnExistingFileKeepsItsMode) {
   const TempDir dir;
   for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}, mode_t{0444}}) {
