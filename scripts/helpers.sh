@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The helpers of the test command's parts and of the checks they and ctest
-# run, sourced by each: functions only, each taking what it uses as
-# arguments (paths inside this tree are found from this file's place).
-# shellcheck disable=SC2034 # cache_url is the caller's, set by start_cache_server
+# run, sourced by each. Sourcing it finds the tree it belongs to (paths
+# inside this tree are found from this file's place) and defines
+# functions; each says beside its name what it takes and, for the few that
+# set their caller's variables or environment, what it sets.
 
 # The tree this file belongs to, found where it is sourced (its path may be
 # relative to the folder of that moment).
@@ -11,8 +12,9 @@ helpers_root() { echo "$helpers_tree"; }
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The file of a lock that parts running at once take turns on (a shared
-# build, the system's packages).
+# The file of a lock that parts of this tree running at once take turns
+# on (a shared build, apt); what the whole machine shares takes
+# hold_machine_lock's.
 lock_file() {  # name
   mkdir -p "$(helpers_root)/build/locks"
   echo "$(helpers_root)/build/locks/$1.lock"
@@ -338,6 +340,7 @@ http {
 }
 CONF
   /usr/sbin/nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log"
+  # shellcheck disable=SC2034 # the caller's: this function's result
   cache_url=http://127.0.0.1:$port
   for _ in $(seq 50); do
     curl -s -o /dev/null "$cache_url/" && return 0

@@ -83,7 +83,7 @@ for requirements in tool both; do
     name=$requirements-$kind
     echo "== $name: ferrox as $requirements requirement(s), $kind build and host profiles"
     start=$SECONDS
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the settings split into the option and its value
     module "$name" "$requirements" $settings
     echo "install and configure: $((SECONDS - start)) s"
     check_module "$name"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The lint part: shellcheck on every shell script of the tree (an exception
-# stands beside its line with the reason), and the C++ in the format of
-# .clang-format.
+# The lint part: shellcheck on every shell script of the tree, each
+# exception with its reason on its line and none for a whole file, no pipe
+# into grep -q, and the C++ in the format of .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/helpers.sh
@@ -17,6 +17,29 @@ mapfile -t shell < <(git ls-files -co --exclude-standard | while read -r file; d
 done)
 shellcheck -x "${shell[@]}" || fail "shellcheck found the above in ${#shell[@]} scripts"
 echo "shellcheck: ${#shell[@]} scripts clean"
+# An exception to shellcheck says why on its own line, and covers one
+# command: one before a script's first command would cover it all.
+python3 - "${shell[@]}" <<'PY' || fail "a shellcheck exception above lacks its reason or covers a whole file"
+import re
+import sys
+bad = False
+for path in sys.argv[1:]:
+    commands = 0
+    for number, line in enumerate(open(path, encoding="utf-8"), 1):
+        text = line.strip()
+        directive = re.match(r"#\s*shellcheck\s+disable=\S+(.*)$", text)
+        if directive:
+            if not re.match(r"\s+#\s*\S", directive.group(1)):
+                print(f"{path}:{number}: no reason beside it: {text}")
+                bad = True
+            if commands == 0:
+                print(f"{path}:{number}: before the first command, so for the whole file: {text}")
+                bad = True
+        elif text and not text.startswith("#"):
+            commands += 1
+sys.exit(1 if bad else 0)
+PY
+echo "shellcheck exceptions: each with its reason, none for a whole file"
 # Under pipefail, "producer | grep -q" fails at random: grep leaves at the
 # first match and the producer's next write dies of SIGPIPE.
 if grep -nE '(^|[^|])\|[[:space:]]*grep[[:space:]]+-[a-zA-Z]*q' "${shell[@]}" |
