@@ -10,6 +10,13 @@
 helpers_tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 helpers_root() { echo "$helpers_tree"; }
 
+# A signal ends the script through exit, so its EXIT trap still stops what
+# it started (a server, Wine, Bazel), as at any other end: the test command
+# passes Ctrl-C on to its parts as SIGTERM.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
 fail() { echo "FAIL: $*"; exit 1; }
 
 # The file of a lock that parts of this tree running at once take turns
@@ -339,7 +346,10 @@ http {
   }
 }
 CONF
-  /usr/sbin/nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log"
+  # In the foreground of a job of this script's, not a daemon of its own
+  # session, so whatever stops the script's session stops it too.
+  /usr/sbin/nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log" -g 'daemon off;' \
+    < /dev/null > /dev/null 2>&1 &
   # shellcheck disable=SC2034 # the caller's: this function's result
   cache_url=http://127.0.0.1:$port
   for _ in $(seq 50); do

@@ -1,33 +1,30 @@
 #!/usr/bin/env bash
-# test.sh [--jobs N] [PART...]: sets up a fresh machine and runs the named
-# parts of the test suite (all when none is named); --list prints them with
-# what each runs and needs. Part <name> is scripts/parts/<name>.sh, with
-# build folders of its own; what it prints goes to build/logs/<name>.log.
-# Up to N parts run at once (default: half the processors, at least one;
-# the parts build with two jobs each). At the end a table gives each part's
-# result and time, and the end of each failed part's log.
+# test.sh [--jobs N] [--list] [PART...]: sets up a fresh machine and runs the
+# named parts of the test suite (all when none is named). Part <name> is
+# scripts/parts/<name>.sh, with build folders of its own; its "# part:" line
+# says what it runs, which --list prints; scripts/parts/order.txt says the
+# order they start in. What a part prints goes to build/logs/<name>.log.
+# Up to N parts run at once (default: half the processors, at least one).
+# At the end a table gives each part's result and time, and the end of each
+# failed part's log. SIGINT, SIGTERM or SIGHUP (Ctrl-C) stops every part,
+# and the table says which were cut short. FERROX_PARTS_DIR names another
+# folder of parts, for the runner's own test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+parts_dir=${FERROX_PARTS_DIR:-scripts/parts}
 
-# name|what it runs and needs, beyond the Debian packages it installs;
-# longest first, so that parts run at once finish close together.
-parts=(
-  "cmake-versions|Kitware's CMake 3.31.1 and 4.3.1 from npm: the configure and the package checks"
-  "libcxx|the whole suite with clang 14 and libc++"
-  "vcpkg|the overlay port offline: the vcpkg program and root (scripts/third-party.lock; built once into build/deps), CMake 4.3.1 from npm"
-  "release|scripts/release.sh on a tagged copy of the tree, and its roads offline: the vcpkg registry (x64-linux, MinGW cross under Wine), the Conan remote (Conan's server on 127.0.0.1, MinGW create), the Debian source package"
-  "jsoncpp-versions|JsonCpp 1.9.6 and 1.9.8 (scripts/third-party.lock): unit and process tests, quick-read fuzzing"
-  "gcc|GCC 12 and libstdc++: unit, process, valgrind, schema (npm), package, Bazel, shared-cache and script checks"
-  "fuzz|clang's libFuzzer: each target for FUZZ_SECONDS (default 60)"
-  "conan|the root recipe offline: Conan 2.8.1 and ConanCenter's JsonCpp recipe (scripts/third-party.lock)"
-  "sanitizers|the suite under AddressSanitizer and UndefinedBehaviorSanitizer, without the package checks; the unit and process tests under ThreadSanitizer"
-  "debian|the Debian packages built, checked by lintian, installed, used and removed"
-  "windows|MinGW-w64 and Wine, with a native build of its own to compare with"
-  "lint|shellcheck on every shell script, clang-format on the C++"
-  "jsoncpp-noexcept|a JsonCpp without exceptions, built from Debian's source (deb-src of the machine's apt sources)"
-)
+# The parts: those order.txt names first, in its order, then the rest.
 names=()
-for part in "${parts[@]}"; do names+=("${part%%|*}"); done
+if [ -f "$parts_dir/order.txt" ]; then
+  while read -r name; do
+    [ -n "$name" ] && [ "${name:0:1}" != "#" ] && [ -f "$parts_dir/$name.sh" ] && names+=("$name")
+  done < "$parts_dir/order.txt"
+fi
+for script in "$parts_dir"/*.sh; do
+  name=$(basename "$script" .sh)
+  case " ${names[*]} " in *" $name "*) ;; *) names+=("$name") ;; esac
+done
+description() { sed -n 's/^# part: //p' "$parts_dir/$1.sh"; }
 
 usage() { echo "usage: scripts/test.sh [--jobs N] [--list] [PART...]" >&2; exit 2; }
 known() {
@@ -41,7 +38,7 @@ wanted=()
 while [ $# -gt 0 ]; do
   case $1 in
     --list)
-      for part in "${parts[@]}"; do printf '%-18s %s\n' "${part%%|*}" "${part#*|}"; done
+      for name in "${names[@]}"; do printf '%-18s %s\n' "$name" "$(description "$name")"; done
       exit 0 ;;
     --jobs)
       [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || usage
@@ -63,28 +60,101 @@ for name in "${names[@]}"; do
 done
 
 start=$SECONDS
-echo "==== packages"
-mapfile -t packages < <(cat scripts/build-packages.txt scripts/test-packages.txt)
-bash scripts/install-packages.sh "${packages[@]}"
-# The schema test runs the editors' JSON language service under Node.js.
-command -v npm > /dev/null || bash scripts/install-packages.sh nodejs npm
-echo "==== packages: $((SECONDS - start)) s"
-
 logs=build/logs
 mkdir -p "$logs"
-# launch <part>: runs it in the background, its status and time into logs.
+declare -A running=()
+cut_short=()
+# Stops every part still running, with all it started: each part runs in
+# a session of its own, which a terminal's Ctrl-C does not reach, so the
+# signal is passed on to each session whole. What ignores it is killed a
+# few seconds later.
+stop_parts() {
+  local signal=$1 name session
+  trap '' INT TERM HUP
+  echo
+  echo "==== stopped by SIG$signal: stopping ${!running[*]}"
+  for name in "${!running[@]}"; do
+    cut_short+=("$name")
+    session=$(cat "$logs/$name.session" 2> /dev/null) || continue
+    pkill -TERM -s "$session" 2> /dev/null || true
+  done
+  for _ in $(seq 50); do
+    local left=0
+    for name in "${!running[@]}"; do
+      session=$(cat "$logs/$name.session" 2> /dev/null) || continue
+      pgrep -s "$session" > /dev/null && left=1
+    done
+    [ "$left" -eq 0 ] && break
+    sleep 0.1
+  done
+  for name in "${!running[@]}"; do
+    session=$(cat "$logs/$name.session" 2> /dev/null) || continue
+    pkill -KILL -s "$session" 2> /dev/null || true
+  done
+  wait || true
+  summary || true
+  case $signal in INT) exit 130 ;; TERM) exit 143 ;; *) exit 129 ;; esac
+}
+trap 'stop_parts INT' INT
+trap 'stop_parts TERM' TERM
+trap 'stop_parts HUP' HUP
+
+echo "==== packages"
+mapfile -t packages < <(cat scripts/build-packages.txt scripts/test-packages.txt)
+[ "$parts_dir" = scripts/parts ] || packages=()
+bash scripts/install-packages.sh "${packages[@]}"
+# The schema test runs the editors' JSON language service under Node.js.
+[ "$parts_dir" != scripts/parts ] || command -v npm > /dev/null ||
+  bash scripts/install-packages.sh nodejs npm
+echo "==== packages: $((SECONDS - start)) s"
+
+# launch <part>: runs it in the background, in a session of its own (its id
+# into logs), its status and time into logs.
 launch() {
-  rm -f "$logs/$1".{status,time}
+  rm -f "$logs/$1".{status,time,session}
   (
     begun=$SECONDS
     status=0
-    bash "scripts/parts/$1.sh" > "$logs/$1.log" 2>&1 < /dev/null || status=$?
+    # setsid makes the part the leader of a new session, so its pid is the
+    # session's id.
+    setsid bash "$parts_dir/$1.sh" > "$logs/$1.log" 2>&1 < /dev/null &
+    echo "$!" > "$logs/$1.session"
+    wait "$!" || status=$?
     echo "$((SECONDS - begun))" > "$logs/$1.time"
     echo "$status" > "$logs/$1.status"
   ) &
   echo "==== $1: started"
 }
-declare -A running=()
+
+summary() {
+  local name result passed=0 failed=()
+  echo
+  printf '%-18s %-11s %6s\n' part result seconds
+  for name in "${run[@]}"; do
+    result=passed
+    if case " ${cut_short[*]} " in *" $name "*) true ;; *) false ;; esac; then
+      result="CUT SHORT"; failed+=("$name")
+    elif [ ! -f "$logs/$name.status" ]; then
+      result="NOT RUN"; failed+=("$name")
+    elif [ "$(cat "$logs/$name.status")" = 0 ]; then
+      passed=$((passed + 1))
+    else
+      result=FAILED; failed+=("$name")
+    fi
+    printf '%-18s %-11s %6s\n' "$name" "$result" "$(cat "$logs/$name.time" 2> /dev/null || echo -)"
+  done
+  echo "all parts, $jobs at a time: $((SECONDS - start)) s"
+  for name in "${failed[@]}"; do
+    [ -f "$logs/$name.log" ] || continue
+    echo
+    echo "==== the end of $logs/$name.log"
+    tail -n 80 "$logs/$name.log"
+  done
+  [ ${#cut_short[@]} -eq 0 ] || echo "cut short: ${cut_short[*]}"
+  echo "parts: $passed passed, ${#failed[@]} failed"
+  [ ${#failed[@]} -eq 0 ]
+}
+
 next=0
 while [ "$next" -lt ${#run[@]} ] || [ ${#running[@]} -gt 0 ]; do
   while [ "$next" -lt ${#run[@]} ] && [ ${#running[@]} -lt "$jobs" ]; do
@@ -101,21 +171,5 @@ while [ "$next" -lt ${#run[@]} ] || [ ${#running[@]} -gt 0 ]; do
     echo "==== $name: $result in $(cat "$logs/$name.time") s"
   done
 done
-
-passed=0
-failed=()
-echo
-printf '%-18s %-7s %6s\n' part result seconds
-for name in "${run[@]}"; do
-  result=passed
-  if [ "$(cat "$logs/$name.status")" = 0 ]; then passed=$((passed + 1)); else result=FAILED; failed+=("$name"); fi
-  printf '%-18s %-7s %6s\n' "$name" "$result" "$(cat "$logs/$name.time")"
-done
-echo "all parts, $jobs at a time: $((SECONDS - start)) s"
-for name in "${failed[@]}"; do
-  echo
-  echo "==== the end of $logs/$name.log"
-  tail -n 80 "$logs/$name.log"
-done
-echo "parts: $passed passed, ${#failed[@]} failed"
-[ ${#failed[@]} -eq 0 ]
+trap - INT TERM HUP
+summary

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: the CMake checks again with Kitware's CMake 3.31.1 and 4.3.1 (npm, pinned in `tests/cmake-versions/`)
 # Runs ferrox's CMake checks with Kitware's CMake builds (the versions
 # tests/cmake-versions pins) beside Debian's: the project's own configure
 # with no diagnostic, against Debian's JsonCpp and against one built from

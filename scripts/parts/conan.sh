@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: the root recipe, offline: `conan create`, a module with `tool_requires`
 # ferrox through Conan 2, offline, as a module author takes it: the recipe
 # creates the package (its test_package builds the example module against
 # it); then the example module, with the README's conanfile, takes ferrox as

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: the Debian packages built, checked by lintian, installed, used and removed
 # The debian part: the Debian packages of this tree built, checked by
 # lintian, installed, used and removed.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: each fuzz target for `FUZZ_SECONDS` seconds (default 60)
 # The fuzz part: each fuzz target for FUZZ_SECONDS seconds (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/../.."

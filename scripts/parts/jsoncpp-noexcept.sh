@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: configure refuses a JsonCpp built without exceptions
 # ferrox against a JsonCpp built with JSON_USE_EXCEPTION=0, as some build
 # systems build it: configure stops with a message that says why, rather
 # than building a ferrox that aborts on some manifests. (This configure must

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: unit and process tests and quick-read fuzzing against JsonCpp 1.9.6 and 1.9.8
 # jsoncpp-versions.sh [VERSION...]: builds ferrox against each JsonCpp
 # (default 1.9.6 and 1.9.8, pinned in scripts/third-party.lock) and runs, against each,
 # the unit and process tests and the quick-read fuzz target, which compares

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: the whole suite with clang 14 and libc++, on the plain byte scans (`-DFERROX_WIDE_SCAN=OFF`)
 # Builds the project with clang and LLVM's libc++ (the standard library of
 # macOS builds), against JsonCpp and GoogleTest built the same way, and runs
 # its tests, so missing includes and libstdc++-only behaviour show up here.

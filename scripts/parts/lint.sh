@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: shellcheck on every shell script (each exception with its reason on its line, none for a whole file), no pipe into `grep -q` (under `pipefail` its early exit fails the writer at random), and clang-format on the C++ (golden files aside)
 # The lint part: shellcheck on every shell script of the tree, each
 # exception with its reason on its line and none for a whole file, no pipe
 # into grep -q, and the C++ in the format of .clang-format.
@@ -40,6 +41,23 @@ for path in sys.argv[1:]:
 sys.exit(1 if bad else 0)
 PY
 echo "shellcheck exceptions: each with its reason, none for a whole file"
+# The table of parts in doc/testing.md is the parts' own "# part:" lines,
+# in the order the test command starts them.
+tick='`'
+described=$(while read -r name; do
+  [ -z "$name" ] || [ "${name:0:1}" = "#" ] ||
+    echo "| ${tick}${name}${tick} | $(sed -n 's/^# part: //p' "scripts/parts/$name.sh") |"
+done < scripts/parts/order.txt)
+tabled=$(grep -E "^\| ${tick}[a-z0-9-]+${tick} \|" doc/testing.md)
+if [ "$described" != "$tabled" ]; then
+  diff <(echo "$described") <(echo "$tabled") || true
+  fail "doc/testing.md's table of parts (>) is not the parts' descriptions (<)"
+fi
+for script in scripts/parts/*.sh; do
+  grep -qx "$(basename "$script" .sh)" scripts/parts/order.txt ||
+    fail "$script is not in scripts/parts/order.txt"
+done
+echo "doc/testing.md: the parts as they describe themselves"
 # Under pipefail, "producer | grep -q" fails at random: grep leaves at the
 # first match and the producer's next write dies of SIGPIPE.
 if grep -nE '(^|[^|])\|[[:space:]]*grep[[:space:]]+-[a-zA-Z]*q' "${shell[@]}" |

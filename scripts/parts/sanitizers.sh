@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, without the package checks; the unit and process tests under ThreadSanitizer
 # The sanitizers part: the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the build leaves the package checks out), then
 # the unit and process tests under ThreadSanitizer, for the threads a large

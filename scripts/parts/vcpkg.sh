@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: the overlay port, offline: `vcpkg install`, a manifest-mode module, the binary cache
 # ferrox through vcpkg, offline, as a module author takes it: the overlay
 # port installs in classic mode; then the example module, in manifest mode
 # with vcpkg's toolchain file, declares ferrox as a plain dependency, a host

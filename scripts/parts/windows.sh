@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# part: the MinGW-w64 build under Wine, compared with a native build of its own
 # Cross-builds ferrox.exe and quillet's DLL with MinGW-w64, against JsonCpp
 # built for Windows from Debian's source, installs them, and tests them under
 # Wine: the process tests of a native build of its own (build/windows-native),
