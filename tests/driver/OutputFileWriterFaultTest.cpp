@@ -115,21 +115,20 @@ TEST(OutputFileWriterFaultTest, DiskFullAfterTheFirstPiecesRemovesTheFile) {
   EXPECT_TRUE(file.removed);
 }
 
-TEST(OutputFileWriterFaultTest, AFailedRenameIsAFailedWrite) {
-  ScriptedFile& file = FreshFile("");
-  file.renameFails = true;
-  EXPECT_THROW_MSG(WriteOutputFile("gen.cpp", "text"), std::runtime_error,
-                   "Could not write out file at gen.cpp");
-  EXPECT_FALSE(file.open);
-}
-
-TEST(OutputFileWriterFaultTest, FailedCloseIsAFailedWrite) {
-  ScriptedFile& file = FreshFile("");
-  file.closeFails = true;
-  EXPECT_THROW_MSG(WriteOutputFile("gen.cpp", "text"), std::runtime_error,
-                   "Could not write out file at gen.cpp");
-  EXPECT_TRUE(file.removed);
-  EXPECT_FALSE(file.committed);
+// A failed close leaves the temporary to remove; a failed rename has
+// removed it itself.
+TEST(OutputFileWriterFaultTest, AFailedCloseOrRenameIsAFailedWrite) {
+  for (const bool closeFails : {true, false}) {
+    SCOPED_TRACE(closeFails ? "the close fails" : "the rename fails");
+    ScriptedFile& file = FreshFile("");
+    file.closeFails = closeFails;
+    file.renameFails = !closeFails;
+    EXPECT_THROW_MSG(WriteOutputFile("gen.cpp", "text"), std::runtime_error,
+                     "Could not write out file at gen.cpp");
+    EXPECT_FALSE(file.open);
+    EXPECT_EQ(closeFails, file.removed);
+    EXPECT_FALSE(file.committed);
+  }
 }
 
 }  // namespace
