@@ -80,7 +80,7 @@ build() {
   mkdir -p "$work"
   { cmake -S "$source" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
-    cmake --build "$work" -j"$(nproc)" &&
+    cmake --build "$work" -j"${FERROX_JOBS:-$(nproc)}" &&
     cmake --install "$work"; } > "$work/build.log" 2>&1 ||
     { echo "Building $name from $source failed; the end of $work/build.log:" >&2
       tail -n 40 "$work/build.log" >&2; exit 1; }

@@ -23,7 +23,7 @@ if [ ! -x "$out/bin/vcpkg" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; th
     -DVCPKG_LIBCURL_DLSYM=OFF -DBUILD_TESTING=OFF -DVCPKG_BUILD_BENCHMARKING=OFF \
     -DVCPKG_FMT_URL="file://$fmt" -DVCPKG_CMAKERC_URL="file://$cmrc" > "$out/tool-build.log" 2>&1 ||
     { cat "$out/tool-build.log" >&2; exit 1; }
-  cmake --build "$out/tool-build" -j"$(nproc)" --target vcpkg >> "$out/tool-build.log" 2>&1 ||
+  cmake --build "$out/tool-build" -j"${FERROX_JOBS:-$(nproc)}" --target vcpkg >> "$out/tool-build.log" 2>&1 ||
     { tail -n 60 "$out/tool-build.log" >&2; exit 1; }
   mkdir -p "$out/bin"
   cp "$out/tool-build/vcpkg" "$out/bin/vcpkg"

@@ -26,7 +26,7 @@ bash scripts/strict-configure.sh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 grep 'ferrox:' "$build/configure.log" || true
 targets=(fuzz_pipeline fuzz_command_line fuzz_quick_read)
 [ -n "$only" ] && targets=("$only")
-cmake --build "$build" -j2 --target "${targets[@]}"
+cmake --build "$build" -j"${FERROX_JOBS:-$(nproc)}" --target "${targets[@]}"
 corpus=$build/corpus
 mkdir -p "$corpus/pipeline" "$corpus/command_line" "$corpus/quick_read"
 run() {

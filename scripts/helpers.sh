@@ -19,6 +19,12 @@ trap 'exit 129' HUP
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# part_jobs: the jobs each build, test run or package build of a part may
+# use: the test command's share of the processors for each part it runs at
+# once (FERROX_JOBS), or every processor for a part run alone. So --jobs
+# and the parts' own jobs together never ask for more than the processors.
+part_jobs() { echo "${FERROX_JOBS:-$(nproc)}"; }
+
 # The file of a lock that parts of this tree running at once take turns
 # on (a shared build, apt); what the whole machine shares takes
 # hold_machine_lock's.
@@ -43,8 +49,8 @@ run_suite() {
   root=$(helpers_root)
   bash "$root/scripts/strict-configure.sh" -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DFERROX_WERROR=ON "$@"
-  cmake --build "$build" -j2
-  ctest --test-dir "$build" --output-on-failure -j2
+  cmake --build "$build" -j"$(part_jobs)"
+  ctest --test-dir "$build" --output-on-failure -j"$(part_jobs)"
 }
 
 # hold_lock_file <path>: takes the lock of that file for the rest of the
@@ -184,7 +190,7 @@ copy_tree() {  # source, destination
 # fails the next build with ferrox's own message.
 expect_example_module() {  # title, example's folder, build folder, reference factories
   local title=$1 dir=$2 build=$3 reference=$4 log output
-  log=$(cmake --build "$build" -j2 2>&1) || fail "$title: build: $log"
+  log=$(cmake --build "$build" -j"$(part_jobs)" 2>&1) || fail "$title: build: $log"
   cmp "$reference" "$build/greeter_factories.cpp" || fail "$title: the factories differ from a plain build's"
   output=$("$build/greeter_host") || fail "$title: host failed: $output"
   expect_greeter_output "$title" "$output"
@@ -231,7 +237,7 @@ reference_factories() {  # output file
   # shellcheck disable=SC2016 # the inner shell expands them
   with_lock reference sh -c 'bash "$1/scripts/strict-configure.sh" -S "$1" -B "$2" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF > /dev/null &&
-    cmake --build "$2" -j2 --target ferrox > /dev/null' _ "$root" "$build" ||
+    cmake --build "$2" -j"$3" --target ferrox > /dev/null' _ "$root" "$build" "$(part_jobs)" ||
     fail "the reference build of $root failed"
   "$build/ferrox/driver/ferrox" --manifest "$root/examples/greeter/greeter.manifest.json" \
     --out-file "$1" --include-headers Greeter.hpp Plain.hpp

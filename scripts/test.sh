@@ -59,6 +59,14 @@ for name in "${names[@]}"; do
   done
 done
 
+# One jobs setting for all a part starts (its builds, ctest, Conan, Bazel,
+# dpkg-buildpackage): the processors shared out among the parts that run at
+# once. Timeouts grow with the load the parts make together.
+FERROX_JOBS=$(( $(nproc) / jobs ))
+[ "$FERROX_JOBS" -ge 1 ] || FERROX_JOBS=1
+export FERROX_JOBS
+export FERROX_TEST_TIMEOUT_SCALE=$jobs
+
 start=$SECONDS
 logs=build/logs
 mkdir -p "$logs"

@@ -24,7 +24,7 @@ for version in $versions; do
     grep -q "^jsoncpp_DIR:PATH=$source_jsoncpp/" "$build-source-jsoncpp/CMakeCache.txt" ||
       { echo "FAIL: the JsonCpp built from source was not the one found"; exit 1; }
     # What the package checks use; the unit tests ran with Debian's CMake.
-    cmake --build "$build" -j2 --target ferrox quillet
+    cmake --build "$build" -j"$(part_jobs)" --target ferrox quillet
     ctest --test-dir "$build" -L package --output-on-failure
   )
 done

@@ -26,17 +26,17 @@ reference_factories "$work/reference.cpp"
 copy_tree "$source" "$work/ferrox"
 echo "== conan create"
 start=$SECONDS
-log=$(conan create "$work/ferrox" --build=missing -c tools.build:jobs=2 2>&1) ||
+log=$(conan create "$work/ferrox" --build=missing -c tools.build:jobs="$(part_jobs)" 2>&1) ||
   fail "conan create: $log"
 grep -q "demo_Greeter: impl=demo::Greeter" <<<"$log" || fail "test_package ran no module: $log"
 echo "first create (JsonCpp and ferrox built): $((SECONDS - start)) s"
 start=$SECONDS
-log=$(conan create "$work/ferrox" --build=missing -c tools.build:jobs=2 2>&1) ||
+log=$(conan create "$work/ferrox" --build=missing -c tools.build:jobs="$(part_jobs)" 2>&1) ||
   fail "second conan create: $log"
 echo "second create: $((SECONDS - start)) s"
 for profile in Debug Release; do
   (cd "$work" && conan install --requires="ferrox/$version" -s build_type=$profile --build=missing \
-    --output-folder="$work/prebuilt" -c tools.build:jobs=2) > "$work/install.log" 2>&1 ||
+    --output-folder="$work/prebuilt" -c tools.build:jobs="$(part_jobs)") > "$work/install.log" 2>&1 ||
     fail "ferrox for $profile: $(cat "$work/install.log")"
 done
 
@@ -54,7 +54,7 @@ module() {
     sed -i '/^\[requires\]$/,/^$/d' "$dir/conanfile.txt"
   fi
   (cd "$dir" && conan install . --output-folder=build -s build_type=Debug "$@" \
-    -c tools.build:jobs=2) > "$dir/install.log" 2>&1 || fail "$name: conan install: $(cat "$dir/install.log")"
+    -c tools.build:jobs="$(part_jobs)") > "$dir/install.log" 2>&1 || fail "$name: conan install: $(cat "$dir/install.log")"
   (cd "$dir/build" && cmake .. -DCMAKE_TOOLCHAIN_FILE=conan_toolchain.cmake -DCMAKE_BUILD_TYPE=Debug \
     -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework") > "$dir/configure.log" 2>&1 ||
     fail "$name: configure: $(cat "$dir/configure.log")"

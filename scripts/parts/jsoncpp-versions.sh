@@ -19,8 +19,8 @@ for version in "${versions[@]}"; do
     { cat "$build.configure.log"; exit 1; }
   grep -q "^-- ferrox: JsonCpp $version from $prefix/" "$build.configure.log" ||
     { echo "FAIL: the configure did not take JsonCpp $version:"; grep 'ferrox:' "$build.configure.log"; exit 1; }
-  cmake --build "$build" -j2
-  ctest --test-dir "$build" -L 'unit|process' --output-on-failure -j2
+  cmake --build "$build" -j"$(part_jobs)"
+  ctest --test-dir "$build" -L 'unit|process' --output-on-failure -j"$(part_jobs)"
   bash scripts/fuzz.sh "$seconds" --build "build/fuzz-jsoncpp-$version" --only fuzz_quick_read \
     -DCMAKE_PREFIX_PATH="$prefix"
 done

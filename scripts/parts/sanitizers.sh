@@ -11,5 +11,5 @@ run_suite build/sanitize -DFERROX_SANITIZE=ON
 build=build/sanitize-threads
 bash scripts/strict-configure.sh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_WERROR=ON \
   -DFERROX_SANITIZE_THREADS=ON
-cmake --build "$build" -j2
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build" --output-on-failure -j2 -L 'unit|process'
+cmake --build "$build" -j"$(part_jobs)"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build" --output-on-failure -j"$(part_jobs)" -L 'unit|process'

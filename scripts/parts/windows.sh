@@ -17,14 +17,14 @@ deps=$(bash scripts/build-deps.sh windows -DCMAKE_TOOLCHAIN_FILE="$toolchain")
 build=$root/build/windows
 strict_configure -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_PREFIX_PATH="$deps" -DFERROX_BUILD_TESTS=OFF -DFERROX_WERROR=ON
-cmake --build "$build" -j2 > /dev/null
+cmake --build "$build" -j"$(part_jobs)" > /dev/null
 prefix=$build/prefix
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" > /dev/null
 # The Linux side of the comparisons: the native program and its process tests.
 native=$root/build/windows-native
 strict_configure -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_WERROR=ON
-cmake --build "$native" -j2 --target ferrox ferrox_process_tests > /dev/null
+cmake --build "$native" -j"$(part_jobs)" --target ferrox ferrox_process_tests > /dev/null
 for file in bin/ferrox.exe bin/libquillet.dll lib/libquillet.dll.a \
     include/tavorin/logservice/LogService.hpp lib/cmake/ferrox/ferroxConfig.cmake \
     lib/cmake/ferrox/ferroxTargets.cmake lib/pkgconfig/quillet.pc; do
@@ -89,7 +89,7 @@ echo "== the CMake package on Windows"
 strict_configure -S tests/package/consumer -B "$work/consumer" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
   -DTAVORIN_INCLUDE_DIR="$root/tests/support/framework"
-log=$(cmake --build "$work/consumer" -j2 --target alpha beta 2>&1) || fail "consumer build: $log"
+log=$(cmake --build "$work/consumer" -j"$(part_jobs)" --target alpha beta 2>&1) || fail "consumer build: $log"
 for module in alpha beta; do
   grep -q "Generating component factories of $module" <<<"$log" || fail "no $module: $log"
 done

@@ -32,7 +32,7 @@ trap shutdown EXIT
 # rules_java and rules_cc; both come from here instead. Override paths must
 # be absolute.
 rules_java=$(dirname "$(dpkg -L bazel-rules-java | grep '/rules/java/WORKSPACE$')")
-flags=(--nosandbox_debug --symlink_prefix=/ --color=no --curses=no
+flags=(--jobs="${FERROX_JOBS:-$(nproc)}" --nosandbox_debug --symlink_prefix=/ --color=no --curses=no
   --override_repository=rules_java="$rules_java"
   --override_repository=rules_cc="$source/tests/bazel/standins/rules_cc"
   --incompatible_strict_action_env)

@@ -27,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 
 copy_tree "$source" "$work/ferrox"
-(cd "$work/ferrox" && dpkg-buildpackage -us -uc -b) > "$work/build.log" 2>&1 ||
+(cd "$work/ferrox" && DEB_BUILD_OPTIONS="parallel=${FERROX_JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b) > "$work/build.log" 2>&1 ||
   fail "dpkg-buildpackage: $(tail -n 40 "$work/build.log")"
 built=$(find "$work" -maxdepth 1 -name '*.deb' -printf '%f\n' | sed -E 's|^([^_]+)_.*|\1|' | grep -v -- '-dbgsym$' | sort | xargs)
 [ "$built" = "$(printf '%s\n' "${packages[@]}" | sort | xargs)" ] || fail "built the packages $built"
@@ -69,6 +69,6 @@ tool=$(pkg-config --variable=ferrox ferrox)
 src="$work/consumer"
 cp -r "$source/tests/package/consumer" "$src"
 configure "$src" "$src/build" Ninja
-log=$(cmake --build "$src/build" -j2 2>&1) || fail "consumer build: $log"
+log=$(cmake --build "$src/build" -j"${FERROX_JOBS:-$(nproc)}" 2>&1) || fail "consumer build: $log"
 expect_modules_load "$src/build/host" "$src/build/alpha" "$src/build/beta"
 echo "Debian package check passed"

@@ -40,7 +40,7 @@ for way in subdirectory fetch; do
     [ "$generator" = "Ninja Multi-Config" ] && configs=(Debug Release Debug Release)
     first=true
     for config in "${configs[@]}"; do
-      log=$(cmake --build "$bin" --config "$config" -j2 2>&1) || fail "$config build: $log"
+      log=$(cmake --build "$bin" --config "$config" -j"${FERROX_JOBS:-$(nproc)}" 2>&1) || fail "$config build: $log"
       if [ $first = true ] || [ ! -e "$bin/$config.built" ]; then
         [ "$(generated "$log")" = "alpha beta" ] || fail "$config build generated: $log"
         touch "$bin/$config.built"

@@ -80,7 +80,7 @@ echo "== the release's recipe, created and uploaded"
 conan_home "$work/publisher"
 conan remote add company "http://127.0.0.1:$port" > /dev/null
 start=$SECONDS
-log=$(conan create "$recipe" --build=missing -c tools.build:jobs="$(nproc)" 2>&1) || fail "conan create: $log"
+log=$(conan create "$recipe" --build=missing -c tools.build:jobs="$(part_jobs)" 2>&1) || fail "conan create: $log"
 grep -q "demo_Greeter: impl=demo::Greeter" <<<"$log" || fail "test_package ran no module: $log"
 echo "conan create (JsonCpp and ferrox built, test_package run): $((SECONDS - start)) s"
 log=$(conan upload "ferrox/$version" -r company -c 2>&1 && conan upload "jsoncpp/*" -r company -c 2>&1) ||
@@ -117,7 +117,7 @@ echo "== conan create for Windows: MinGW-w64 host profile, Linux build profile"
 export CONAN_HOME=$work/publisher
 readme_snippet README.md "conan mingw profile" > "$CONAN_HOME/profiles/mingw"
 start=$SECONDS
-log=$(conan create "$recipe" -pr:h mingw -pr:b default --build=missing -c tools.build:jobs="$(nproc)" 2>&1) ||
+log=$(conan create "$recipe" -pr:h mingw -pr:b default --build=missing -c tools.build:jobs="$(part_jobs)" 2>&1) ||
   fail "conan create for Windows: $log"
 echo "conan create for Windows (test_package built): $((SECONDS - start)) s"
 host=$(find "$recipe/test_package" -name greeter_host.exe -newer "$CONAN_HOME/profiles/mingw" | head -1)
