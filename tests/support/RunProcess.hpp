@@ -102,9 +102,11 @@ inline ProcessResult ResultOf(int waitStatus, const std::string& workDir) {
 
 // Waits for the child; one still running after limit is killed, and its
 // result says so in place of what it wrote to standard error, so that a
-// hang fails a test at once rather than at ctest's timeout.
+// hang fails its test rather than waiting for ever (the tests have no
+// ctest timeout). The limit is far above a run under a sanitizer on a
+// loaded machine of two cores.
 inline ProcessResult WaitProcess(pid_t pid, const std::string& workDir,
-                                 std::chrono::seconds limit = std::chrono::seconds(60)) {
+                                 std::chrono::seconds limit = std::chrono::seconds(300)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int waitStatus = 0;
   while (waitpid(pid, &waitStatus, WNOHANG) == 0) {
