@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/helpers.sh
 hold_lock vcpkg
-bash scripts/install-packages.sh cmake ninja-build g++ git libcurl4-openssl-dev patchelf >&2
+bash scripts/install-packages.sh --list scripts/vcpkg-packages.txt >&2
 fmt=$(vendored_archive fmt-12.1.0.tar.gz)
 cmrc=$(vendored_archive cmrc-2.0.1.tar.gz)
 out=$PWD/build/deps/vcpkg

@@ -17,8 +17,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-mapfile -t packages < scripts/build-packages.txt
-bash scripts/install-packages.sh "${packages[@]}" clang libclang-rt-14-dev
+bash scripts/install-packages.sh --list scripts/parts/fuzz.packages
 mkdir -p "$build"
 bash scripts/strict-configure.sh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROX_FUZZ=ON \
   -DFERROX_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ "$@" \

@@ -385,9 +385,7 @@ stop_cache_server() {  # folder
 conan_setup() {
   local root
   root=$(helpers_root)
-  bash "$root/scripts/install-packages.sh" python3-requests python3-urllib3 python3-colorama \
-    python3-yaml python3-patch-ng python3-fasteners python3-distro python3-jinja2 python3-dateutil \
-    cmake make g++ git pkg-config >&2
+  bash "$root/scripts/install-packages.sh" --list "$root/scripts/conan-packages.txt" >&2
   # shellcheck disable=SC2016 # the inner shell expands them
   with_lock conan bash -c '. "$1/scripts/helpers.sh" &&
     unpack_vendored conan-2.8.1.tar.gz "$1/build/deps/conan-2.8.1" &&

@@ -1,13 +1,44 @@
 #!/usr/bin/env bash
-# Installs the Debian packages named on the command line that are missing.
+# install-packages.sh [PACKAGE | --list FILE]...: installs the Debian
+# packages named, and those of each list file, that are missing. A list
+# holds a package a line, # comments, and "@FILE" lines that take in
+# another list (relative to the list's own folder). nodejs and npm count as
+# there when the machine has an npm of its own on PATH.
 set -euo pipefail
 # shellcheck source=scripts/helpers.sh
 . "$(dirname "$0")/helpers.sh"
+
+wanted=()
+read_list() {  # file
+  local line folder
+  [ -f "$1" ] || { echo "install-packages.sh: no package list $1" >&2; exit 2; }
+  folder=$(dirname "$1")
+  while read -r line; do
+    line=${line%%#*}
+    line=${line//[[:space:]]/}
+    case $line in
+      "") ;;
+      @*) read_list "$folder/${line:1}" ;;
+      *) wanted+=("$line") ;;
+    esac
+  done < "$1"
+}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --list) read_list "$2"; shift 2 ;;
+    *) wanted+=("$1"); shift ;;
+  esac
+done
+
 # Parts that run at once install one at a time, and apt waits for another
 # client's lock rather than failing.
 hold_lock apt
 missing=()
-for package in "$@"; do
+declare -A seen=()
+for package in "${wanted[@]}"; do
+  [ -z "${seen[$package]:-}" ] || continue
+  seen[$package]=1
+  case $package in nodejs | npm) command -v npm > /dev/null && continue ;; esac
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep 'ok installed' > /dev/null || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -3,8 +3,7 @@
 # factories into out/greeter_factories.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t packages < scripts/build-packages.txt
-bash scripts/install-packages.sh "${packages[@]}"
+bash scripts/install-packages.sh --list scripts/build-packages.txt
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF
 cmake --build build/release -j2 --target ferrox
 mkdir -p out

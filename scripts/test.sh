@@ -107,13 +107,14 @@ trap 'stop_parts INT' INT
 trap 'stop_parts TERM' TERM
 trap 'stop_parts HUP' HUP
 
+# Each part installs what its list beside it names; the packages of all
+# the parts to run are installed first, at once.
 echo "==== packages"
-mapfile -t packages < <(cat scripts/build-packages.txt scripts/test-packages.txt)
-[ "$parts_dir" = scripts/parts ] || packages=()
-bash scripts/install-packages.sh "${packages[@]}"
-# The schema test runs the editors' JSON language service under Node.js.
-[ "$parts_dir" != scripts/parts ] || command -v npm > /dev/null ||
-  bash scripts/install-packages.sh nodejs npm
+lists=()
+for name in "${run[@]}"; do
+  [ ! -f "$parts_dir/$name.packages" ] || lists+=(--list "$parts_dir/$name.packages")
+done
+[ ${#lists[@]} -eq 0 ] || bash scripts/install-packages.sh "${lists[@]}"
 echo "==== packages: $((SECONDS - start)) s"
 
 # launch <part>: runs it in the background, in a session of its own (its id

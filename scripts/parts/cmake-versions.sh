@@ -7,6 +7,7 @@
 # codegen checks, each under that CMake.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/install-packages.sh --list scripts/parts/cmake-versions.packages >&2
 source_jsoncpp=$(bash scripts/build-deps.sh native)
 versions=$(node -e 'console.log(Object.keys(require("./tests/cmake-versions/package.json").dependencies).map(n => n.slice(6)).join(" "))')
 for version in $versions; do

@@ -11,6 +11,7 @@
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
+bash scripts/install-packages.sh --list scripts/parts/conan.packages >&2
 . scripts/helpers.sh
 conan_setup
 version=$(cat VERSION)

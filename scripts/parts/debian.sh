@@ -4,4 +4,5 @@
 # lintian, installed, used and removed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/install-packages.sh --list scripts/parts/debian.packages >&2
 bash tests/package/check_debian.sh .

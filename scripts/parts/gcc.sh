@@ -4,5 +4,6 @@
 # process, valgrind, schema, package, Bazel, shared caches, scripts).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/install-packages.sh --list scripts/parts/gcc.packages >&2
 . scripts/helpers.sh
 run_suite build/test

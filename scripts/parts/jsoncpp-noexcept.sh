@@ -6,6 +6,7 @@
 # fail, so it is not run strictly.)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/install-packages.sh --list scripts/parts/jsoncpp-noexcept.packages >&2
 . scripts/helpers.sh
 deps=$(bash scripts/build-deps.sh noexcept -DCMAKE_CXX_FLAGS=-DJSON_USE_EXCEPTION=0)
 rm -rf build/noexcept

@@ -7,6 +7,7 @@
 # 60, or JSONCPP_FUZZ_SECONDS).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/install-packages.sh --list scripts/parts/jsoncpp-versions.packages >&2
 versions=("$@")
 [ ${#versions[@]} -gt 0 ] || versions=(1.9.6 1.9.8)
 seconds=${JSONCPP_FUZZ_SECONDS:-${FUZZ_SECONDS:-60}}

@@ -7,8 +7,8 @@
 # (Apple's arm64 among them), so the whole suite runs on that fallback too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/install-packages.sh --list scripts/parts/libcxx.packages >&2
 . scripts/helpers.sh
-bash scripts/install-packages.sh clang libc++-14-dev libc++abi-14-dev googletest dpkg-dev
 toolchain=$PWD/cmake/toolchains/clang-libcxx.cmake
 deps=$(bash scripts/build-deps.sh libcxx --googletest -DCMAKE_TOOLCHAIN_FILE="$toolchain")
 run_suite build/libcxx -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$deps" \

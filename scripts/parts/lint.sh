@@ -5,8 +5,8 @@
 # into grep -q, and the C++ in the format of .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/install-packages.sh --list scripts/parts/lint.packages >&2
 . scripts/helpers.sh
-bash scripts/install-packages.sh shellcheck clang-format git >&2
 # Shell scripts: *.sh, and whatever else starts with a shell's #! line.
 mapfile -t shell < <(git ls-files -co --exclude-standard | while read -r file; do
   case $file in
@@ -58,6 +58,14 @@ for script in scripts/parts/*.sh; do
     fail "$script is not in scripts/parts/order.txt"
 done
 echo "doc/testing.md: the parts as they describe themselves"
+# Each part installs its own list, so it runs alone on a fresh machine.
+for script in scripts/parts/*.sh; do
+  name=$(basename "$script" .sh)
+  [ -f "scripts/parts/$name.packages" ] || fail "$script has no package list scripts/parts/$name.packages"
+  grep -qF "bash scripts/install-packages.sh --list scripts/parts/$name.packages" "$script" ||
+    fail "$script does not install scripts/parts/$name.packages"
+done
+echo "parts: each installs its own package list"
 # Under pipefail, "producer | grep -q" fails at random: grep leaves at the
 # first match and the producer's next write dies of SIGPIPE.
 if grep -nE '(^|[^|])\|[[:space:]]*grep[[:space:]]+-[a-zA-Z]*q' "${shell[@]}" |

@@ -9,8 +9,8 @@
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
+bash scripts/install-packages.sh --list scripts/parts/release.packages >&2
 . scripts/helpers.sh
-bash scripts/install-packages.sh git dpkg-dev python3 lintian >&2
 version=$(cat VERSION)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

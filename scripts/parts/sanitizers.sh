@@ -6,6 +6,7 @@
 # manifest is checked and rendered on.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/install-packages.sh --list scripts/parts/sanitizers.packages >&2
 . scripts/helpers.sh
 run_suite build/sanitize -DFERROX_SANITIZE=ON
 build=build/sanitize-threads

@@ -11,8 +11,8 @@
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
+bash scripts/install-packages.sh --list scripts/parts/vcpkg.packages >&2
 . scripts/helpers.sh
-bash scripts/install-packages.sh git curl zip unzip tar pkg-config patchelf ninja-build g++ >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -8,8 +8,8 @@
 # the installed CMake package used by a module project.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/install-packages.sh --list scripts/parts/windows.packages >&2
 root=$PWD
-bash scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine64 dpkg-dev python3
 . scripts/helpers.sh
 
 toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake

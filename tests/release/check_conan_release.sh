@@ -16,8 +16,7 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
 . scripts/helpers.sh
 conan_setup
-bash scripts/install-packages.sh python3-bottle python3-jwt python3-pluginbase curl \
-  g++-mingw-w64-x86-64-posix wine64 >&2
+bash scripts/install-packages.sh --list scripts/parts/release.packages >&2
 version=$(cat VERSION)
 recipe=$repo/dist/conan/ferrox-$version
 [ -f "$recipe/conandata.yml" ] || fail "no release recipe at $recipe"

@@ -13,8 +13,7 @@ repo=$(cd "$1" && pwd)
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
 . scripts/helpers.sh
-bash scripts/install-packages.sh git curl zip unzip tar pkg-config patchelf ninja-build g++ \
-  g++-mingw-w64-x86-64-posix wine64 >&2
+bash scripts/install-packages.sh --list scripts/parts/release.packages >&2
 work=$(mktemp -d)
 trap 'WINEPREFIX=$work/wine /usr/lib/wine/wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
 reference_factories "$work/reference.cpp"
