@@ -111,6 +111,8 @@ trap 'stop_parts HUP' HUP
 # the parts to run are installed first, at once.
 echo "==== packages"
 lists=()
+# The command's own: pgrep and pkill stop the parts on an interrupt.
+[ "$parts_dir" != scripts/parts ] || lists+=(procps)
 for name in "${run[@]}"; do
   [ ! -f "$parts_dir/$name.packages" ] || lists+=(--list "$parts_dir/$name.packages")
 done
