@@ -35,16 +35,20 @@ while [ $# -gt 0 ]; do
   esac
 done
 name=ferrox-$version
-url=${url:-file://$dist/$name.tar.gz}
-# The URL is written into the port's CMake and the recipe's YAML.
-[[ $url =~ ^[A-Za-z][A-Za-z0-9+.-]*://[A-Za-z0-9._~:/?#@!\&\'()*+,=%-]+$ ]] ||
-  refuse "'$url' is not a URL this release can name (a scheme, then no spaces, quotes, backslashes, '\$' or ';')"
 for tool in git gzip python3 dpkg-source; do
   command -v "$tool" > /dev/null || refuse "$tool is needed (dpkg-source is in Debian's dpkg-dev)"
 done
+# A path's spaces and other such bytes percent-encoded, as a URL takes them.
+[ -n "$url" ] || url=file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' \
+  "$dist/$name.tar.gz")
+# The URL is written into the port's CMake and the recipe's YAML.
+[[ $url =~ ^[A-Za-z][A-Za-z0-9+.-]*://[A-Za-z0-9._~:/?#@!\&\'()*+,=%-]+$ ]] ||
+  refuse "'$url' is not a URL this release can name (a scheme, then no spaces, quotes, backslashes, '\$' or ';')"
 
 faults=$(bash scripts/check-version.sh "$version" 2>&1) ||
   refuse "the version files disagree: ${faults//$'\n'/; }"
+! sed -n "/^## $version (/,/^## /p" CHANGELOG.md | grep -F "(what changed for module authors)" > /dev/null ||
+  refuse "CHANGELOG.md's section $version is not written yet"
 changes=$(git status --porcelain)
 [ -z "$changes" ] || refuse "the tree has changes not committed: $(head -5 <<<"$changes" | xargs)"
 tagged=$(git rev-parse -q --verify "refs/tags/v$version^{commit}") ||
@@ -112,8 +116,15 @@ archive "v$version" -- debian | tar x -C "$debian/$name"
   refuse "dpkg-source: $(cat "$work/dpkg-source.log")"
 rm -rf "${debian:?}/$name"
 
-# Last, what cannot be taken back: the registry's commit, then dist/.
-baseline=$(python3 scripts/vcpkg_registry.py "$registry" "$port") ||
+# Last, what cannot be taken back: the registry's commit, then dist/. Its
+# author, committer and date are the tag's (an annotated tag's tagger, else
+# the tagged commit's committer), so the same tag and URL give the same
+# commit, the baseline module authors pin.
+IFS='|' read -r who email when < <(git for-each-ref --format='%(taggername)|%(taggeremail:trim)|%(taggerdate:raw)' "refs/tags/v$version")
+[ -n "$who" ] || IFS='|' read -r who email when < <(git log -1 --date=raw --format='%cn|%ce|%cd' "v$version")
+baseline=$(GIT_AUTHOR_NAME=$who GIT_AUTHOR_EMAIL=$email GIT_AUTHOR_DATE=$when \
+  GIT_COMMITTER_NAME=$who GIT_COMMITTER_EMAIL=$email GIT_COMMITTER_DATE=$when \
+  python3 scripts/vcpkg_registry.py "$registry" "$port") ||
   refuse "the vcpkg registry $registry did not take the port"
 mkdir -p "$dist/conan" "$dist/debian"
 mv "$work/$name.tar.gz" "$work/$name.tar.gz.sha256" "$work/$name.tar.gz.sha512" "$dist/"

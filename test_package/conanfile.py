@@ -1,4 +1,6 @@
 import os
+import shutil
+import tempfile
 
 from conan import ConanFile
 from conan.tools.build import can_run
@@ -16,7 +18,13 @@ class FerroxTestConan(ConanFile):
         self.tool_requires(self.tested_reference_str)
 
     def layout(self):
-        cmake_layout(self)
+        # conan create leaves nothing beside the recipe (a release's dist/):
+        # the test build goes to a temporary folder, removed after the test,
+        # unless tools.cmake.cmake_layout:test_folder names one.
+        self._scratch = None
+        if not self.conf.get("tools.cmake.cmake_layout:test_folder"):
+            self._scratch = tempfile.mkdtemp(prefix="ferrox-test-package-")
+        cmake_layout(self, build_folder=self._scratch or "build")
 
     def build(self):
         cmake = CMake(self)
@@ -26,3 +34,5 @@ class FerroxTestConan(ConanFile):
     def test(self):
         if can_run(self):
             self.run(os.path.join(self.cpp.build.bindir, "greeter", "greeter_host"), env="conanrun")
+        if self._scratch:
+            shutil.rmtree(self._scratch, ignore_errors=True)

@@ -105,15 +105,69 @@ registry_head=$(git -C "$dist/vcpkg-registry" rev-parse HEAD)
 [ "$(git -C "$dist/vcpkg-registry" rev-parse HEAD)" = "$registry_head" ] ||
   fail "the same release again added to the registry"
 
-echo "== the same bytes at another path, with another umask"
-git clone -q "$repo" "$work/two/elsewhere/ferrox"
-git -C "$work/two/elsewhere/ferrox" checkout -q "v$version"
-(cd "$work/two/elsewhere/ferrox" && umask 077 && bash scripts/release.sh "$version") > /dev/null 2>&1 ||
-  fail "the second release failed"
-second=$(sha256sum < "$work/two/elsewhere/ferrox/dist/$name.tar.gz" | cut -d' ' -f1)
-echo "first run:  $sha256"
-echo "second run: $second"
+echo "== the same tag and URL, the same bytes and registry commit: at another path (with a space), umask and git identity"
+url=https://artifacts.example.invalid/ferrox/$name.tar.gz
+for clone in "$work/a/ferrox" "$work/b c/ferrox"; do
+  git clone -q "$repo" "$clone"
+  git -C "$clone" checkout -q "v$version"
+done
+(cd "$work/a/ferrox" && bash scripts/release.sh "$version" --url "$url" --vcpkg-registry "$work/registry-a") \
+  > "$work/a.log" 2>&1 || fail "the release in a/: $(cat "$work/a.log")"
+mkdir -p "$work/home"
+printf '[user]\n\tname = someone else\n\temail = else@ferrox.invalid\n' > "$work/home/.gitconfig"
+sleep 1
+(cd "$work/b c/ferrox" && umask 077 && HOME=$work/home bash scripts/release.sh "$version" --url "$url" \
+  --vcpkg-registry "$work/registry-b") > "$work/b.log" 2>&1 || fail "the release in 'b c/': $(cat "$work/b.log")"
+second=$(sha256sum < "$work/b c/ferrox/dist/$name.tar.gz" | cut -d' ' -f1)
+echo "first run:  archive $sha256, registry $(git -C "$work/registry-a" rev-parse HEAD)"
+echo "second run: archive $second, registry $(git -C "$work/registry-b" rev-parse HEAD)"
 [ "$second" = "$sha256" ] || fail "two runs of the release differ"
+[ "$(git -C "$work/registry-a" rev-parse HEAD)" = "$(git -C "$work/registry-b" rev-parse HEAD)" ] ||
+  fail "two runs of the release give two registry commits"
+# The default URL of a checkout whose path has a space: percent-encoded,
+# and what the port's and the recipe's downloads read is the archive.
+(cd "$work/b c/ferrox" && bash scripts/release.sh "$version") > "$work/b-default.log" 2>&1 ||
+  fail "the release at a path with a space: $(cat "$work/b-default.log")"
+spaced=$(sed -n 's/^    URLS "\(.*\)"$/\1/p' "$work/b c/ferrox/dist/vcpkg-registry/ports/ferrox/portfile.cmake")
+[ "$spaced" = "file://${work}/b%20c/ferrox/dist/$name.tar.gz" ] || fail "the default URL at 'b c/': $spaced"
+grep -qF "url: \"$spaced\"" "$work/b c/ferrox/dist/conan/$name/conandata.yml" || fail "the recipe's URL is not $spaced"
+curl -fsS "$spaced" | cmp -s - "$dist/$name.tar.gz" || fail "curl does not read the archive at $spaced"
+# Conan turns a file: URL into a path so.
+python3 -c 'import filecmp, sys, urllib.parse, urllib.request
+path = urllib.request.url2pathname(urllib.parse.urlparse(sys.argv[1]).path)
+sys.exit(0 if filecmp.cmp(path, sys.argv[2], shallow=False) else 1)' "$spaced" "$dist/$name.tar.gz" ||
+  fail "the path Conan takes from $spaced is not the archive"
+echo "a path with a space: the default URL is $spaced, which curl and Conan read"
+
+echo "== the next version, released beside the first"
+next=$(echo "$version" | awk -F. '{ print $1 "." $2 + 1 ".0" }')
+one=$work/a/ferrox
+old_archive=$(sha256sum < "$one/dist/$name.tar.gz")
+(cd "$one" && bash scripts/next-version.sh "$next" --date 2026-12-18) > "$work/next.log" 2>&1 ||
+  fail "next-version: $(cat "$work/next.log")"
+committed "$one" "Start $next"
+git -C "$one" tag "v$next"
+err=$(cd "$one" && bash scripts/release.sh "$next" 2>&1) && fail "released $next with its change log section unwritten"
+grep -qF "CHANGELOG.md's section $next is not written yet" <<<"$err" || fail "an unwritten section: $err"
+sed -i 's/^- (what changed for module authors)$/- A second release./' "$one/CHANGELOG.md"
+committed "$one" "The change log of $next"
+git -C "$one" tag -f "v$next" > /dev/null
+(cd "$one" && bash scripts/release.sh "$next" --url "${url/$version/$next}" --vcpkg-registry "$work/registry-a") \
+  > "$work/next-release.log" 2>&1 || fail "the release of $next: $(cat "$work/next-release.log")"
+[ "$(sha256sum < "$one/dist/$name.tar.gz")" = "$old_archive" ] || fail "the release of $next changed $name.tar.gz"
+for held in "ferrox-$next.tar.gz" "conan/ferrox-$next" "conan/$name"; do
+  [ -e "$one/dist/$held" ] || fail "dist/ does not hold both releases: no $held"
+done
+python3 - "$work/registry-a" "$version" "$next" <<'PY' || fail "the registry does not hold both versions"
+import json, sys
+registry, old, new = sys.argv[1:]
+versions = json.load(open(registry + "/versions/f-/ferrox.json"))["versions"]
+assert [v["version"] for v in versions] == [new, old], versions
+assert versions[0]["git-tree"] != versions[1]["git-tree"], versions
+baseline = json.load(open(registry + "/versions/baseline.json"))["default"]["ferrox"]
+assert baseline == {"baseline": new, "port-version": 0}, baseline
+PY
+echo "next version $next: a section to write first, then released beside $version (both in dist/ and the registry, the baseline $next)"
 
 echo "== the roads from the release"
 for road in debian vcpkg conan; do

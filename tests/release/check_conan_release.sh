@@ -79,8 +79,11 @@ echo "== the release's recipe, created and uploaded"
 conan_home "$work/publisher"
 conan remote add company "http://127.0.0.1:$port" > /dev/null
 start=$SECONDS
+before=$(find "$recipe" | sort)
 log=$(conan create "$recipe" --build=missing -c tools.build:jobs="$(part_jobs)" 2>&1) || fail "conan create: $log"
 grep -q "demo_Greeter: impl=demo::Greeter" <<<"$log" || fail "test_package ran no module: $log"
+[ "$(find "$recipe" | sort)" = "$before" ] ||
+  fail "conan create left files in the release's recipe: $(diff <(echo "$before") <(find "$recipe" | sort))"
 echo "conan create (JsonCpp and ferrox built, test_package run): $((SECONDS - start)) s"
 log=$(conan upload "ferrox/$version" -r company -c 2>&1 && conan upload "jsoncpp/*" -r company -c 2>&1) ||
   fail "conan upload: $log"
@@ -116,10 +119,12 @@ echo "== conan create for Windows: MinGW-w64 host profile, Linux build profile"
 export CONAN_HOME=$work/publisher
 readme_snippet README.md "conan mingw profile" > "$CONAN_HOME/profiles/mingw"
 start=$SECONDS
-log=$(conan create "$recipe" -pr:h mingw -pr:b default --build=missing -c tools.build:jobs="$(part_jobs)" 2>&1) ||
+# The test build kept where Wine can run it.
+log=$(conan create "$recipe" -pr:h mingw -pr:b default --build=missing -c tools.build:jobs="$(part_jobs)" \
+  -c tools.cmake.cmake_layout:test_folder="$work/mingw-test" 2>&1) ||
   fail "conan create for Windows: $log"
 echo "conan create for Windows (test_package built): $((SECONDS - start)) s"
-host=$(find "$recipe/test_package" -name greeter_host.exe -newer "$CONAN_HOME/profiles/mingw" | head -1)
+host=$(find "$work/mingw-test" -name greeter_host.exe | head -1)
 [ -n "$host" ] || fail "the Windows test_package built no greeter_host.exe: $log"
 x86_64-w64-mingw32-objdump -f "$host" | grep 'file format pei-x86-64' > /dev/null || fail "$host is not PE32+"
 quillet=$(dirname "$(find "$CONAN_HOME/p" -name libquillet.dll | head -1)")

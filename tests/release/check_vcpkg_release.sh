@@ -30,11 +30,10 @@ export PATH=$work/mingw-posix:$PATH
 default_baseline=$(python3 scripts/vcpkg_registry.py "$work/default-registry" \
   "$VCPKG_ROOT/ports/jsoncpp" "$VCPKG_ROOT/ports/vcpkg-cmake" "$VCPKG_ROOT/ports/vcpkg-cmake-config")
 
-# module <name> <registry> <triplet> [cmake arguments...]: the example with
-# the README's vcpkg.json, vcpkg-configuration.json and find_package.
-module() {
-  local name=$1 registry=$2 triplet=$3 dir=$work/$1
-  shift 3
+# module_tree <name> <registry>: the example with the README's vcpkg.json,
+# vcpkg-configuration.json and find_package, in $work/<name>.
+module_tree() {
+  local name=$1 registry=$2 dir=$work/$1
   rm -rf "$dir"
   cp -r examples/greeter "$dir"
   readme_snippet README.md vcpkg.json > "$dir/vcpkg.json"
@@ -47,11 +46,27 @@ config["registries"][0].update(repository="file://" + sys.argv[3], baseline=sys.
 json.dump(config, sys.stdout, indent=2)' "$work/default-registry" "$default_baseline" \
     "$registry" "$(git -C "$registry" rev-parse HEAD)" > "$dir/vcpkg-configuration.json"
   use_readme_find_package README.md "$dir/CMakeLists.txt" "vcpkg find_package"
-  cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+}
+
+# What every configure of a module adds: this check's own folders.
+module_options=(-DCMAKE_BUILD_TYPE=Release -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework"
+  -DVCPKG_INSTALL_OPTIONS="--x-buildtrees-root=$work/buildtrees;--x-packages-root=$work/packages")
+
+# module <name> <registry> <triplet> [cmake arguments...]: that module
+# configured.
+module() {
+  local name=$1 registry=$2 triplet=$3 dir=$work/$1
+  shift 3
+  module_tree "$name" "$registry"
+  cmake -S "$dir" -B "$dir/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$VCPKG_ROOT/scripts/buildsystems/vcpkg.cmake" \
-    -DVCPKG_TARGET_TRIPLET="$triplet" -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework" \
-    -DVCPKG_INSTALL_OPTIONS="--x-buildtrees-root=$work/buildtrees;--x-packages-root=$work/packages" \
+    -DVCPKG_TARGET_TRIPLET="$triplet" "${module_options[@]}" \
     "$@" > "$dir/configure.log" 2>&1 || fail "$name: configure: $(cat "$dir/configure.log")"
+  expect_host_ferrox "$name"
+}
+
+expect_host_ferrox() {  # module name
+  local name=$1 dir=$work/$1
   grep -q "$dir/build/vcpkg_installed/x64-linux/tools/ferrox/ferrox --manifest" "$dir/build/build.ninja" ||
     fail "$name: the host triplet's ferrox does not run: $(grep -- '--manifest' "$dir/build/build.ninja")"
   echo "$name: ferrox that runs: build/vcpkg_installed/x64-linux/tools/ferrox/ferrox"
@@ -75,10 +90,15 @@ cmp -s "$work/downloads/ferrox-$(cat VERSION).tar.gz" "$repo/dist/ferrox-$(cat V
 expect_example_module same "$work/same" "$work/same/build" "$work/reference.cpp"
 
 echo "== cross: x64-mingw-dynamic from x64-linux"
-readme_snippet README.md "mingw toolchain" > "$work/mingw-toolchain.cmake"
 start=$SECONDS
-module cross "$registry" x64-mingw-dynamic -DVCPKG_HOST_TRIPLET=x64-linux \
-  -DVCPKG_CHAINLOAD_TOOLCHAIN_FILE="$work/mingw-toolchain.cmake"
+# The README's configure line as written, run in the module's folder, this
+# check's folders added after it.
+module_tree cross "$registry"
+readme_snippet README.md "mingw toolchain" > "$work/cross/mingw.cmake"
+(cd "$work/cross" && bash -c "$(readme_snippet README.md "vcpkg cross configure")"' "$@"' _ \
+  "${module_options[@]}") > "$work/cross/configure.log" 2>&1 ||
+  fail "cross: configure: $(cat "$work/cross/configure.log")"
+expect_host_ferrox cross
 echo "configure (vcpkg install): $((SECONDS - start)) s"
 log=$(cmake --build "$work/cross/build" 2>&1) || fail "cross: build: $log"
 installed=$work/cross/build/vcpkg_installed/x64-mingw-dynamic
