@@ -28,24 +28,29 @@ refuse() { echo "build-archives: $*" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Stripped as they are linked: strip would stamp a PE file with the time.
+# Everything is built in the scratch folder, whose path the compiler is told
+# to leave out of the code (a flag that cannot hold a space).
+[[ $work != *[[:space:]]* ]] || refuse "the scratch folder '$work' has a space: set TMPDIR to a folder without one"
 mkdir "$work/src"
 tar xzf "$dist/$name.tar.gz" -C "$work/src"
 src=$work/src/$name
 epoch=$(python3 -c 'import sys, tarfile; print(tarfile.open(sys.argv[1]).next().mtime)' "$dist/$name.tar.gz")
-# Build paths (this tree's JsonCpp, the scratch folder) left out of the code.
-maps="-ffile-prefix-map=$work=. -ffile-prefix-map=$root=."
+maps=-ffile-prefix-map=$work=.
 
 # package <platform> <toolchain>: built and installed into $work/<name>-<platform>.
 package() {
   local platform=$1 toolchain=$src/cmake/toolchains/$2 deps stage=$work/$name-$1
-  deps=$(bash scripts/build-deps.sh "archive-$platform" --jsoncpp 1.9.6 \
+  deps=$(FERROX_DEPS_DIR=$work/deps bash scripts/build-deps.sh "$platform" --jsoncpp 1.9.6 \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_CXX_FLAGS="$maps")
-  cmake -S "$src" -B "$work/build-$platform" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_CXX_FLAGS="$maps" \
-    -DFERROX_BUILD_TESTS=OFF -DCMAKE_INSTALL_LIBDIR=lib > "$work/$platform.log" 2>&1 &&
-    cmake --build "$work/build-$platform" -j"$(part_jobs)" >> "$work/$platform.log" 2>&1 &&
-    cmake --install "$work/build-$platform" --prefix "$stage" --strip >> "$work/$platform.log" 2>&1 ||
+  if ! { cmake -S "$src" -B "$work/build-$platform" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_CXX_FLAGS="$maps" \
+      -DFERROX_BUILD_TESTS=OFF -DCMAKE_INSTALL_LIBDIR=lib \
+      -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DCMAKE_SHARED_LINKER_FLAGS_RELEASE=-s &&
+    cmake --build "$work/build-$platform" -j"$(part_jobs)" &&
+    cmake --install "$work/build-$platform" --prefix "$stage"; } > "$work/$platform.log" 2>&1; then
     refuse "the $platform build failed; the end of its log: $(tail -n 30 "$work/$platform.log")"
+  fi
   cp "$src/LICENSE" "$src/CHANGELOG.md" "$stage/"
   # The modes a fresh unpack gives whatever the umask: programs and
   # libraries executable, the rest read-only for others.

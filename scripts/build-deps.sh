@@ -6,8 +6,8 @@
 # 1.9.5 (the default) is Debian's source package, fetched once from the deb-src
 # counterparts of this machine's own apt sources; later versions are the
 # archives pinned in scripts/third-party.lock. Each flavour's builds are kept
-# under build/deps, so a second run is quick; a failed one shows the end of
-# its log.
+# under build/deps (or FERROX_DEPS_DIR), so a second run is quick; a failed
+# one shows the end of its log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/helpers.sh
@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-deps=$PWD/build/deps
+deps=${FERROX_DEPS_DIR:-$PWD/build/deps}
 prefix=$deps/$flavour/install
 
 # Writes a deb-src entry for every deb entry of the machine's apt sources

@@ -69,6 +69,43 @@ hold_lock() { hold_lock_file "$(lock_file "$1")"; }
 # among them, takes turns on the same lock.
 hold_machine_lock() { hold_lock_file "${TMPDIR:-/tmp}/ferrox-$1.lock"; }
 
+# as_root <command...>: runs it as root (through sudo for another user).
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# clean_root <folder> <packages, comma-separated>: a fresh root of this
+# machine's Debian release in that folder, made by mmdebstrap from the
+# machine's own apt sources, with those packages and nothing of the host's.
+clean_root() {
+  local file sources=()
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ ! -s "$file" ] || sources+=("$file")
+  done
+  # shellcheck disable=SC1091 # the machine's own file
+  as_root mmdebstrap --quiet --variant=minbase --include="$2" "$(. /etc/os-release && echo "$VERSION_CODENAME")" \
+    "$1" "${sources[@]}"
+}
+
+# in_root <folder> <script> [arguments...]: runs the bash script as root in
+# that root, with /proc, /dev and /tmp of its own, in a PID namespace, so
+# nothing it starts outlives it.
+in_root() {
+  local root=$1
+  shift
+  # shellcheck disable=SC2016 # the inner shell expands them
+  as_root unshare --mount --pid --fork bash -c '
+    root=$1
+    shift
+    mount --make-rprivate /
+    mount -t proc proc "$root/proc"
+    mount --rbind /dev "$root/dev"
+    mount -t tmpfs tmpfs "$root/tmp"
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+      bash -euo pipefail -c "$@"' _ "$root" "$@"
+}
+
 # A free TCP port on 127.0.0.1, for a test server.
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

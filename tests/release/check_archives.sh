@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# check_archives.sh <released repository>: the ready-built archives of its
+# release, as a module author takes them: built twice, in the repository and
+# in a clone at another path (with a space) under another umask, the same
+# bytes; the Linux ferrox needs only the C library, and in a clean Debian
+# root without JsonCpp the example module builds through find_package(ferrox)
+# from the unpacked archive and its host loads it; the Windows archive: the
+# example built against it with MinGW-w64, its host loading the module under
+# Wine with no DLL but the archive's.
+set -euo pipefail
+repo=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$source"
+. scripts/helpers.sh
+version=$(cat VERSION)
+name=ferrox-$version
+work=$(mktemp -d)
+trap 'WINEPREFIX=$work/wine /usr/lib/wine/wineserver -k 2> /dev/null || true; as_root rm -rf "$work"' EXIT
+reference_factories "$work/reference.cpp"
+FERROX_VENDOR_DIR=$(dirname "$(vendored_archive jsoncpp-1.9.6.tar.gz)")
+export FERROX_VENDOR_DIR
+
+echo "== the archives, twice"
+(cd "$repo" && bash scripts/build-archives.sh "$version") > "$work/one.log" 2>&1 ||
+  fail "build-archives: $(cat "$work/one.log")"
+cat "$work/one.log"
+other="$work/an other/ferrox"
+git clone -q "$repo" "$other"
+git -C "$other" checkout -q "v$version"
+mkdir "$other/dist"
+cp "$repo/dist/$name.tar.gz" "$repo/dist/$name.tar.gz.sha256" "$other/dist/"
+(cd "$other" && umask 077 && bash scripts/build-archives.sh "$version") > "$work/two.log" 2>&1 ||
+  fail "build-archives at another path: $(cat "$work/two.log")"
+for archive in "$name-linux-x86_64.tar.gz" "$name-windows-x86_64.zip"; do
+  (cd "$repo/dist" && sha256sum -c --quiet "$archive.sha256") || fail "$archive does not match its .sha256"
+  cmp -s "$repo/dist/$archive.sha256" "$other/dist/$archive.sha256" ||
+    fail "two builds of $archive differ: $(cat "$repo/dist/$archive.sha256" "$other/dist/$archive.sha256")"
+  echo "$archive: the same sha256 from both: $(cut -d' ' -f1 "$repo/dist/$archive.sha256")"
+done
+
+echo "== Linux: ferrox needs only the C library"
+mkdir "$work/linux"
+tar xzf "$repo/dist/$name-linux-x86_64.tar.gz" -C "$work/linux"
+unpacked=$work/linux/$name-linux-x86_64
+needed=$(objdump -p "$unpacked/bin/ferrox" | awk '$1 == "NEEDED" { print $2 }' | xargs)
+[ "$needed" = "libm.so.6 libc.so.6" ] || fail "ferrox needs $needed"
+libraries=$(ldd "$unpacked/bin/ferrox" | awk '{ print $1 }' | xargs)
+[ "$libraries" = "linux-vdso.so.1 libm.so.6 libc.so.6 /lib64/ld-linux-x86-64.so.2" ] ||
+  fail "ldd of ferrox: $(ldd "$unpacked/bin/ferrox")"
+echo "ldd: $libraries"
+
+echo "== Linux: the example module in a clean Debian root, through find_package(ferrox)"
+start=$SECONDS
+clean_root "$work/root" cmake,g++,ninja-build > "$work/root.log" 2>&1 || fail "mmdebstrap: $(cat "$work/root.log")"
+echo "clean root (cmake, g++, ninja-build): $((SECONDS - start)) s"
+as_root mkdir -p "$work/root/work"
+as_root cp "$repo/dist/$name-linux-x86_64.tar.gz" "$work/root/work/"
+as_root cp -r examples/greeter tests/support/framework "$work/root/work/"
+# shellcheck disable=SC2016 # the root's shell expands them
+output=$(in_root "$work/root" '
+  ! ls /usr/lib/x86_64-linux-gnu/libjsoncpp* > /dev/null 2>&1 || { echo "JsonCpp is in the clean root"; exit 1; }
+  tar xzf "/work/$1-linux-x86_64.tar.gz" -C /opt
+  cmake -S /work/greeter -B /work/build -G Ninja -DCMAKE_PREFIX_PATH="/opt/$1-linux-x86_64" \
+    -DTAVORIN_INCLUDE_DIR=/work/framework > /work/configure.log
+  cmake --build /work/build > /work/build.log
+  /work/build/greeter_host' "$name" 2>&1) || fail "in the clean root: $output"
+as_root cat "$work/root/work/build/greeter_factories.cpp" | cmp "$work/reference.cpp" - ||
+  fail "the clean root's factories differ from a plain build's"
+expect_greeter_output "clean root" "$output"
+echo "clean root: no JsonCpp, factories identical, the host loads the module"
+
+echo "== Windows: the example built with MinGW-w64 against the archive, under Wine"
+mkdir "$work/windows"
+(cd "$work/windows" && unzip -q "$repo/dist/$name-windows-x86_64.zip")
+for binary in ferrox.exe libquillet.dll; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$work/windows/$name-windows-x86_64/bin/$binary" |
+    awk '/DLL Name:/ { print $3 }' | sort -u | xargs)
+  case " $dlls " in *" libstdc++"* | *" libgcc"* | *" libwinpthread"* | *" libjsoncpp"*)
+    fail "$binary needs $dlls" ;;
+  esac
+  echo "$binary needs: $dlls"
+done
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEARCH=win64
+mkdir -p "$WINEPREFIX"
+/usr/lib/wine/wineserver -p
+/usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
+# The archive's ferrox.exe generates the factories, under Wine with no DLL
+# path; the module's own programs have the C++ runtime inside them, so that
+# the archive's DLL is the only one beside them.
+printf '#!/bin/sh\nWINEPATH= exec /usr/lib/wine/wine64 "$@"\n' > "$work/wine-run"
+chmod +x "$work/wine-run"
+readme_snippet README.md "mingw toolchain" > "$work/mingw.cmake"
+cp -r examples/greeter "$work/greeter"
+log=$(cmake -S "$work/greeter" -B "$work/greeter/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/mingw.cmake" \
+  -DCMAKE_PREFIX_PATH="$work/windows/$name-windows-x86_64" -DCMAKE_CROSSCOMPILING_EMULATOR="$work/wine-run" \
+  -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
+  -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework" 2>&1) || fail "MinGW configure: $log"
+log=$(cmake --build "$work/greeter/build" 2>&1) || fail "MinGW build: $log"
+grep -q "wine-run $work/windows/$name-windows-x86_64/bin/ferrox.exe" "$work/greeter/build/build.ninja" ||
+  fail "the archive's ferrox.exe did not run: $(grep -- --manifest "$work/greeter/build/build.ninja")"
+cmp "$work/reference.cpp" "$work/greeter/build/greeter_factories.cpp" ||
+  fail "the Windows build's factories differ from a plain build's"
+cp "$work/windows/$name-windows-x86_64/bin/libquillet.dll" "$work/greeter/build/"
+output=$(cd "$work/greeter/build" && WINEPATH='' /usr/lib/wine/wine64 greeter_host.exe 2>&1) ||
+  fail "the host failed under Wine: $output"
+expect_greeter_output "windows" "$output"
+echo "windows: the host loads the module under Wine, the archive's libquillet.dll the only DLL beside it"
