@@ -103,7 +103,7 @@ in_root() {
     mount -t tmpfs tmpfs "$root/tmp"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-      bash -euo pipefail -c "$@"' _ "$root" "$@"
+      bash -euo pipefail -c "$1" in_root "${@:2}"' _ "$root" "$@"
 }
 
 # A free TCP port on 127.0.0.1, for a test server.

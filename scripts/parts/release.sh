@@ -170,7 +170,7 @@ PY
 echo "next version $next: a section to write first, then released beside $version (both in dist/ and the registry, the baseline $next)"
 
 echo "== the roads from the release"
-for road in debian vcpkg conan; do
+for road in debian vcpkg conan archives; do
   start=$SECONDS
   bash "tests/release/check_${road}_release.sh" "$repo" || fail "the $road road"
   echo "$road road: $((SECONDS - start)) s"

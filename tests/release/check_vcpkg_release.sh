@@ -95,7 +95,8 @@ start=$SECONDS
 # check's folders added after it.
 module_tree cross "$registry"
 readme_snippet README.md "mingw toolchain" > "$work/cross/mingw.cmake"
-(cd "$work/cross" && bash -c "$(readme_snippet README.md "vcpkg cross configure")"' "$@"' _ \
+configure=$(readme_snippet README.md "vcpkg cross configure")
+(cd "$work/cross" && bash -c "$configure"' "$@"' _ \
   "${module_options[@]}") > "$work/cross/configure.log" 2>&1 ||
   fail "cross: configure: $(cat "$work/cross/configure.log")"
 expect_host_ferrox cross

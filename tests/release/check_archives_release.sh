@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check_archives.sh <released repository>: the ready-built archives of its
+# check_archives_release.sh <released repository>: the ready-built archives of its
 # release, as a module author takes them: built twice, in the repository and
 # in a clone at another path (with a space) under another umask, the same
 # bytes; the Linux ferrox needs only the C library, and in a clean Debian
@@ -42,12 +42,17 @@ echo "== Linux: ferrox needs only the C library"
 mkdir "$work/linux"
 tar xzf "$repo/dist/$name-linux-x86_64.tar.gz" -C "$work/linux"
 unpacked=$work/linux/$name-linux-x86_64
-needed=$(objdump -p "$unpacked/bin/ferrox" | awk '$1 == "NEEDED" { print $2 }' | xargs)
-[ "$needed" = "libm.so.6 libc.so.6" ] || fail "ferrox needs $needed"
-libraries=$(ldd "$unpacked/bin/ferrox" | awk '{ print $1 }' | xargs)
-[ "$libraries" = "linux-vdso.so.1 libm.so.6 libc.so.6 /lib64/ld-linux-x86-64.so.2" ] ||
-  fail "ldd of ferrox: $(ldd "$unpacked/bin/ferrox")"
-echo "ldd: $libraries"
+# glibc's own: the C and maths libraries, the dynamic loader and the kernel's
+# vDSO.
+libraries=$( (objdump -p "$unpacked/bin/ferrox" | awk '$1 == "NEEDED" { print $2 }'
+  ldd "$unpacked/bin/ferrox" | awk '{ print $1 }') | LC_ALL=C sort -u | xargs)
+for library in $libraries; do
+  case $library in
+    libc.so.6 | libm.so.6 | ld-linux-x86-64.so.2 | /lib64/ld-linux-x86-64.so.2 | linux-vdso.so.1) ;;
+    *) fail "ferrox needs $library: $(ldd "$unpacked/bin/ferrox")" ;;
+  esac
+done
+echo "ferrox needs: $libraries"
 
 echo "== Linux: the example module in a clean Debian root, through find_package(ferrox)"
 start=$SECONDS
@@ -58,8 +63,10 @@ as_root cp "$repo/dist/$name-linux-x86_64.tar.gz" "$work/root/work/"
 as_root cp -r examples/greeter tests/support/framework "$work/root/work/"
 # shellcheck disable=SC2016 # the root's shell expands them
 output=$(in_root "$work/root" '
-  ! ls /usr/lib/x86_64-linux-gnu/libjsoncpp* > /dev/null 2>&1 || { echo "JsonCpp is in the clean root"; exit 1; }
+  # Debian'"'"'s cmake brings JsonCpp'"'"'s shared library, never its headers.
+  [ ! -e /usr/include/json ] || { echo "JsonCpp'"'"'s headers are in the clean root"; exit 1; }
   tar xzf "/work/$1-linux-x86_64.tar.gz" -C /opt
+  ! ldd "/opt/$1-linux-x86_64/bin/ferrox" | grep jsoncpp || { echo "ferrox loads JsonCpp"; exit 1; }
   cmake -S /work/greeter -B /work/build -G Ninja -DCMAKE_PREFIX_PATH="/opt/$1-linux-x86_64" \
     -DTAVORIN_INCLUDE_DIR=/work/framework > /work/configure.log
   cmake --build /work/build > /work/build.log
@@ -67,7 +74,7 @@ output=$(in_root "$work/root" '
 as_root cat "$work/root/work/build/greeter_factories.cpp" | cmp "$work/reference.cpp" - ||
   fail "the clean root's factories differ from a plain build's"
 expect_greeter_output "clean root" "$output"
-echo "clean root: no JsonCpp, factories identical, the host loads the module"
+echo "clean root: no JsonCpp headers, ferrox loads no JsonCpp, factories identical, the host loads the module"
 
 echo "== Windows: the example built with MinGW-w64 against the archive, under Wine"
 mkdir "$work/windows"
@@ -93,7 +100,7 @@ readme_snippet README.md "mingw toolchain" > "$work/mingw.cmake"
 cp -r examples/greeter "$work/greeter"
 log=$(cmake -S "$work/greeter" -B "$work/greeter/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/mingw.cmake" \
   -DCMAKE_PREFIX_PATH="$work/windows/$name-windows-x86_64" -DCMAKE_CROSSCOMPILING_EMULATOR="$work/wine-run" \
-  -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
+  -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_MODULE_LINKER_FLAGS=-static \
   -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework" 2>&1) || fail "MinGW configure: $log"
 log=$(cmake --build "$work/greeter/build" 2>&1) || fail "MinGW build: $log"
 grep -q "wine-run $work/windows/$name-windows-x86_64/bin/ferrox.exe" "$work/greeter/build/build.ninja" ||
