@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# part: `scripts/release.sh` on a tagged copy of the tree, bad input refused, the same bytes twice, and each road from the release offline: the vcpkg registry (x64-linux, and x64-mingw-dynamic under Wine), the Conan remote (Conan's server on 127.0.0.1, a fresh home with `--build=never`, a MinGW create under Wine), the Debian source package
+# part: `scripts/release.sh` on a tagged copy of the tree, bad input refused, the same bytes and registry commit twice, the next version released beside it, and each road from the release offline: the vcpkg registry (x64-linux, and x64-mingw-dynamic under Wine), the Conan remote (Conan's server on 127.0.0.1, a fresh home with `--build=never`, a MinGW create under Wine), the Debian source package, the ready-built archives (the same bytes twice, a clean Debian root, MinGW under Wine)
 # The release part: scripts/release.sh as a release engineer runs it, on a
 # repository of this tree tagged v<VERSION>: bad input is refused with one
 # clear line and changes nothing in dist/ or the registry; a release made
