@@ -175,4 +175,7 @@ for road in debian vcpkg conan archives; do
   bash "tests/release/check_${road}_release.sh" "$repo" || fail "the $road road"
   echo "$road road: $((SECONDS - start)) s"
 done
+start=$SECONDS
+bash tests/release/check_apt_release.sh "$one" "$version" "$next" || fail "the apt road"
+echo "apt road: $((SECONDS - start)) s"
 echo "release check passed"

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# check_apt_release.sh <repository> <old version> <new version>: the
+# company's apt repository of two releases made in that repository, as a
+# build machine takes it: served by nginx on 127.0.0.1, a clean Debian root
+# adds it with the exported key and signed-by, installs ferrox and
+# libquillet-dev of the old release and builds the example module, then
+# upgrades to the new one and builds again. A repository whose Release was
+# changed after signing, and one signed by another key, are refused, and
+# nothing is installed from them.
+set -euo pipefail
+repo=$(cd "$1" && pwd)
+old=$2
+new=$3
+source=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$source"
+. scripts/helpers.sh
+work=$(mktemp -d)
+trap 'stop_cache_server "$work/server"; as_root rm -rf "$work"' EXIT
+reference_factories "$work/reference.cpp"
+
+# The company's key and another one, each in a file of its own, as a
+# release engineer keeps it.
+for key in company other; do
+  mkdir -m 700 "$work/$key"
+  GNUPGHOME=$work/$key gpg --batch --quiet --passphrase '' --quick-gen-key "ferrox $key <$key@ferrox.invalid>" \
+    ed25519 sign never 2> /dev/null
+  GNUPGHOME=$work/$key gpg --batch --export-secret-keys > "$work/$key.key"
+done
+start_cache_server "$work/server"
+served=$work/server/store
+port=${cache_url##*:}
+# add <folder served> <version> <key>: that release's packages added.
+add() {
+  (cd "$repo" && FERROX_APT_KEY_FILE=$work/$3.key bash scripts/build-apt-repository.sh "$2" \
+    --repository "$served/$1") > "$work/$1-$2.log" 2>&1 ||
+    fail "build-apt-repository $2 into $1: $(cat "$work/$1-$2.log")"
+  tail -n 1 "$work/$1-$2.log"
+}
+
+echo "== the repositories"
+add company "$old" company
+cp -r "$served/company" "$served/tampered"
+# shellcheck disable=SC1091 # the machine's own file
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+sed -i 's/^Label: ferrox$/Label: ferrox, changed/' "$served/tampered/dists/$codename/Release" \
+  "$served/tampered/dists/$codename/InRelease"
+add other "$old" other
+
+echo "== a clean Debian root"
+start=$SECONDS
+clean_root "$work/root" cmake,g++,ninja-build > "$work/root.log" 2>&1 || fail "mmdebstrap: $(cat "$work/root.log")"
+echo "clean root (cmake, g++, ninja-build): $((SECONDS - start)) s"
+as_root mkdir -p "$work/root/work" "$work/root/etc/apt/keyrings"
+as_root cp -r examples/greeter tests/support/framework "$work/root/work/"
+# The key as a user takes it: the exported public key, served beside dists/.
+curl -fsS "$cache_url/company/ferrox-archive-keyring.gpg" | as_root tee "$work/root/etc/apt/keyrings/ferrox.gpg" > /dev/null
+
+# The README's apt source for each repository served.
+as_root mkdir -p "$work/root/work/sources"
+for name in company tampered other; do
+  readme_snippet README.md "apt source" |
+    sed "s|^URIs: https://apt.example.com/ferrox$|URIs: http://127.0.0.1:$port/$name|" |
+    as_root tee "$work/root/work/sources/$name.sources" > /dev/null
+  grep -q "^URIs: http://127.0.0.1:$port/$name$" "$work/root/work/sources/$name.sources" ||
+    fail "the README's apt source names no URIs: line to serve"
+done
+
+# In the root: use <folder served> takes the apt source of it; build
+# <folder> builds the example module there and runs it.
+# shellcheck disable=SC2016 # the root's shell expands them
+functions='
+use() { cp "/work/sources/$1.sources" /etc/apt/sources.list.d/ferrox.sources; }
+build() {
+  cmake -S /work/greeter -B "$1" -G Ninja -DTAVORIN_INCLUDE_DIR=/work/framework > "$1.log"
+  cmake --build "$1" >> "$1.log"
+  "$1/greeter_host"
+}
+installed() { dpkg-query -W -f "\${Status} \${Version}" "$1" 2> /dev/null || echo none; }
+'
+
+echo "== refused: a Release changed after signing, a repository of another key"
+for bad in tampered other; do
+  # shellcheck disable=SC2016 # the root's shell expands them
+  output=$(in_root "$work/root" "$functions"'
+    port=$1 codename=$2
+    use "$3"
+    if apt-get update > /work/update.log 2>&1; then echo "apt-get update took it"; cat /work/update.log; exit 1; fi
+    cat /work/update.log
+    if apt-get install -y ferrox > /work/install.log 2>&1; then echo "apt-get installed from it"; exit 1; fi
+    echo "ferrox: $(installed ferrox)"' "$port" "$codename" "$bad" 2>&1) ||
+    fail "$bad: $output"
+  case $bad in
+    tampered) expected="BADSIG" ;;
+    other) expected="NO_PUBKEY" ;;
+  esac
+  grep -q "$expected" <<<"$output" || fail "$bad: apt said otherwise: $output"
+  grep -q "^ferrox: none$" <<<"$output" || fail "$bad: ferrox was installed: $output"
+  echo "$bad: apt-get update refused it ($(grep -m1 -o "[A-Z_]*$expected.*" <<<"$output" | cut -c1-80)), nothing installed"
+done
+
+echo "== installed: ferrox $old"
+# shellcheck disable=SC2016 # the root's shell expands them
+output=$(in_root "$work/root" "$functions"'
+  port=$1 codename=$2
+  use company
+  apt-get update > /work/update.log 2>&1 || { cat /work/update.log; exit 1; }
+  DEBIAN_FRONTEND=noninteractive apt-get install -y ferrox libquillet-dev > /work/install.log 2>&1 ||
+    { cat /work/install.log; exit 1; }
+  echo "ferrox: $(installed ferrox)"
+  echo "libquillet-dev: $(installed libquillet-dev)"
+  build /work/build-old' "$port" "$codename" 2>&1) || fail "installing $old: $output"
+grep -q "^ferrox: install ok installed $old-1$" <<<"$output" || fail "not ferrox $old: $output"
+grep -q "^libquillet-dev: install ok installed $old-1$" <<<"$output" || fail "not libquillet-dev $old: $output"
+expect_greeter_output "apt $old" "$output"
+as_root cat "$work/root/work/build-old/greeter_factories.cpp" | cmp "$work/reference.cpp" - ||
+  fail "$old: the factories differ from a plain build's"
+echo "ferrox and libquillet-dev $old-1 installed; the example module built and loaded"
+
+echo "== upgraded: ferrox $new"
+add company "$new" company
+# shellcheck disable=SC2016 # the root's shell expands them
+output=$(in_root "$work/root" "$functions"'
+  port=$1 codename=$2
+  apt-get update > /work/update.log 2>&1 || { cat /work/update.log; exit 1; }
+  echo "offered: $(apt-cache madison ferrox | grep 127.0.0.1 | cut -d"|" -f2 | xargs)"
+  DEBIAN_FRONTEND=noninteractive apt-get upgrade -y > /work/upgrade.log 2>&1 || { cat /work/upgrade.log; exit 1; }
+  for package in ferrox libquillet1 libquillet-dev; do echo "$package: $(installed $package)"; done
+  build /work/build-new' "$port" "$codename" 2>&1) || fail "upgrading to $new: $output"
+grep -q "^offered: $new-1 $old-1$" <<<"$output" || fail "the index does not offer both: $output"
+for package in ferrox libquillet1 libquillet-dev; do
+  grep -q "^$package: install ok installed $new-1$" <<<"$output" || fail "$package not upgraded: $output"
+done
+expect_greeter_output "apt $new" "$output"
+as_root cat "$work/root/work/build-new/greeter_factories.cpp" | cmp "$work/reference.cpp" - ||
+  fail "$new: the factories differ from a plain build's"
+echo "offered $new-1 and $old-1; apt-get upgrade took ferrox, libquillet1 and libquillet-dev to $new-1; the example built and loaded"
