@@ -4,12 +4,12 @@ import tempfile
 
 from conan import ConanFile
 from conan.tools.build import can_run
-from conan.tools.cmake import CMake, cmake_layout
+from conan.tools.cmake import CMake, CMakeToolchain, cmake_layout
 
 
 class FerroxTestConan(ConanFile):
     settings = "os", "arch", "compiler", "build_type"
-    generators = "CMakeToolchain", "VirtualRunEnv"
+    generators = "VirtualRunEnv"
 
     def requirements(self):
         self.requires(self.tested_reference_str)
@@ -25,6 +25,12 @@ class FerroxTestConan(ConanFile):
         if not self.conf.get("tools.cmake.cmake_layout:test_folder"):
             self._scratch = tempfile.mkdtemp(prefix="ferrox-test-package-")
         cmake_layout(self, build_folder=self._scratch or "build")
+
+    def generate(self):
+        toolchain = CMakeToolchain(self)
+        # No CMakeUserPresets.json beside the recipe either.
+        toolchain.user_presets_path = False
+        toolchain.generate()
 
     def build(self):
         cmake = CMake(self)
