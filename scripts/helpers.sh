@@ -429,6 +429,66 @@ conan_setup() {
     unpack_vendored conan-center-index-jsoncpp.tar.gz "$1/build/deps/conan-center-jsoncpp"' _ "$root"
 }
 
+# start_conan_server <folder>: Conan's own server on 127.0.0.1, its data
+# and log in that folder, with one user "uploader" who may write and a
+# password of this run's, which reaches Conan through its environment
+# (CONAN_LOGIN_USERNAME_COMPANY, CONAN_PASSWORD_COMPANY), never a command
+# line; sets conan_url. stop_conan_server <folder> stops it.
+start_conan_server() {
+  local dir=$1 port password pid
+  port=$(free_port)
+  secret() { head -c 24 /dev/urandom | base64 | tr -d '/+='; }
+  password=$(secret)
+  mkdir -p "$dir"
+  cat > "$dir/server.conf" <<CONF
+[server]
+jwt_secret: $(secret)
+jwt_expire_minutes: 120
+ssl_enabled: False
+port: $port
+public_port:
+host_name: 127.0.0.1
+authorize_timeout: 1800
+disk_storage_path: $dir/data
+disk_authorize_timeout: 1800
+updown_secret: $(secret)
+
+[write_permissions]
+*/*@*/*: uploader
+
+[read_permissions]
+*/*@*/*: *
+
+[users]
+uploader: $password
+CONF
+  chmod 600 "$dir/server.conf"
+  # The server's own launcher listens on every address; this one on loopback.
+  PYTHONPATH=$(helpers_root)/build/deps/conan-2.8.1 /usr/bin/python3 -c '
+import sys
+from conans.server.launcher import ServerLauncher
+ServerLauncher(server_dir=sys.argv[1]).server.run(host="127.0.0.1")' "$dir" \
+    > "$dir/server.log" 2>&1 &
+  pid=$!
+  echo "$pid" > "$dir/server.pid"
+  # shellcheck disable=SC2034 # the caller's: this function's result
+  conan_url=http://127.0.0.1:$port
+  for _ in $(seq 60); do
+    curl -sf "$conan_url/v1/ping" > /dev/null && break
+    kill -0 "$pid" 2> /dev/null || fail "the Conan server stopped: $(cat "$dir/server.log")"
+    sleep 0.5
+  done
+  curl -sf "$conan_url/v1/ping" > /dev/null || fail "the Conan server did not answer: $(cat "$dir/server.log")"
+  echo "Conan's server on $conan_url"
+  export CONAN_LOGIN_USERNAME_COMPANY=uploader CONAN_PASSWORD_COMPANY=$password
+}
+
+stop_conan_server() {  # folder
+  [ -f "$1/server.pid" ] || return 0
+  kill "$(cat "$1/server.pid")" 2> /dev/null || true
+  rm -f "$1/server.pid"
+}
+
 conan() {
   PYTHONPATH=$(helpers_root)/build/deps/conan-2.8.1 /usr/bin/python3 -c 'from conans.conan import run; run()' "$@"
 }

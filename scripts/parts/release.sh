@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# part: `scripts/release.sh` on a tagged copy of the tree, bad input refused, the same bytes and registry commit twice, the next version released beside it, and each road from the release offline: the vcpkg registry (x64-linux, and x64-mingw-dynamic under Wine), the Conan remote (Conan's server on 127.0.0.1, a fresh home with `--build=never`, a MinGW create under Wine), the Debian source package, the ready-built archives (the same bytes twice, a clean Debian root, MinGW under Wine)
+# part: `scripts/release.sh` on a tagged copy of the tree, bad input refused, the same bytes and registry commit twice, the next version released beside it, each road from the release offline: the vcpkg registry (x64-linux, and x64-mingw-dynamic under Wine), the Conan remote (Conan's server on 127.0.0.1, a fresh home with `--build=never`, a MinGW create under Wine), the Debian source package, the ready-built archives (the same bytes twice, a clean Debian root, MinGW under Wine); then both releases: the signed apt repository served to a clean Debian root (install, upgrade, a tampered and a foreign repository refused), the vcpkg registry (old baseline, override, `x-update-baseline`) and the Conan remote (range, lock file)
 # The release part: scripts/release.sh as a release engineer runs it, on a
 # repository of this tree tagged v<VERSION>: bad input is refused with one
 # clear line and changes nothing in dist/ or the registry; a release made
@@ -175,7 +175,12 @@ for road in debian vcpkg conan archives; do
   bash "tests/release/check_${road}_release.sh" "$repo" || fail "the $road road"
   echo "$road road: $((SECONDS - start)) s"
 done
+echo "== the roads of both releases"
 start=$SECONDS
 bash tests/release/check_apt_release.sh "$one" "$version" "$next" || fail "the apt road"
 echo "apt road: $((SECONDS - start)) s"
+start=$SECONDS
+bash tests/release/check_upgrades_release.sh "$one" "$work/registry-a" "$version" "$next" ||
+  fail "the upgrades through vcpkg and Conan"
+echo "upgrades through vcpkg and Conan: $((SECONDS - start)) s"
 echo "release check passed"

@@ -21,9 +21,8 @@ version=$(cat VERSION)
 recipe=$repo/dist/conan/ferrox-$version
 [ -f "$recipe/conandata.yml" ] || fail "no release recipe at $recipe"
 work=$(mktemp -d)
-server_pid=""
 stop() {
-  [ -z "$server_pid" ] || kill "$server_pid" 2> /dev/null || true
+  stop_conan_server "$work/server"
   WINEPREFIX=$work/wine /usr/lib/wine/wineserver -k 2> /dev/null || true
   rm -rf "$work"
 }
@@ -31,49 +30,8 @@ trap stop EXIT
 reference_factories "$work/reference.cpp"
 
 echo "== Conan's server on 127.0.0.1"
-port=$(free_port)
-secret() { head -c 24 /dev/urandom | base64 | tr -d '/+='; }
-password=$(secret)
-mkdir -p "$work/server"
-cat > "$work/server/server.conf" <<EOF
-[server]
-jwt_secret: $(secret)
-jwt_expire_minutes: 120
-ssl_enabled: False
-port: $port
-public_port:
-host_name: 127.0.0.1
-authorize_timeout: 1800
-disk_storage_path: $work/server/data
-disk_authorize_timeout: 1800
-updown_secret: $(secret)
-
-[write_permissions]
-*/*@*/*: uploader
-
-[read_permissions]
-*/*@*/*: *
-
-[users]
-uploader: $password
-EOF
-chmod 600 "$work/server/server.conf"
-# The server's own launcher listens on every address; this one on loopback.
-PYTHONPATH=$source/build/deps/conan-2.8.1 /usr/bin/python3 -c '
-import sys
-from conans.server.launcher import ServerLauncher
-ServerLauncher(server_dir=sys.argv[1]).server.run(host="127.0.0.1")' "$work/server" \
-  > "$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 60); do
-  curl -sf "http://127.0.0.1:$port/v1/ping" > /dev/null && break
-  kill -0 "$server_pid" 2> /dev/null || fail "the server stopped: $(cat "$work/server.log")"
-  sleep 0.5
-done
-curl -sf "http://127.0.0.1:$port/v1/ping" > /dev/null || fail "the server did not answer: $(cat "$work/server.log")"
-echo "serving on 127.0.0.1:$port"
-# Credentials reach Conan through its environment, never a command line.
-export CONAN_LOGIN_USERNAME_COMPANY=uploader CONAN_PASSWORD_COMPANY=$password
+start_conan_server "$work/server"
+port=${conan_url##*:}
 
 echo "== the release's recipe, created and uploaded"
 conan_home "$work/publisher"
