@@ -5,8 +5,9 @@
 # - the vcpkg registry holding both: a module on the old baseline keeps the
 #   old ferrox, an override pins it on the new baseline, and after vcpkg
 #   x-update-baseline the old module takes the new one;
-# - the Conan remote holding both: a range takes the newer, a lock file made
-#   before it was uploaded keeps the older.
+# - the Conan remote holding both: a range takes the newer (in a cache that
+#   holds the older, with --update), a lock file made before it was
+#   uploaded keeps the older.
 # Each module is built and its host run, and the version of the ferrox that
 # ran and of the quillet it linked is checked.
 set -euo pipefail
@@ -123,9 +124,10 @@ publish() {  # version
   echo "ferrox/$1 created and uploaded"
 }
 
-# A module author's home, with the remote alone.
+# A module author's home, with the remote alone: made, or taken up again.
 author_home() {  # folder
   export CONAN_HOME=$1
+  [ ! -d "$CONAN_HOME" ] || return 0
   mkdir -p "$CONAN_HOME"
   echo '{"remotes": []}' > "$CONAN_HOME/remotes.json"
   conan profile detect > /dev/null 2>&1
@@ -171,7 +173,10 @@ conan_build locked "$old" --lockfile=conan.lock
 author_home "$work/fresh-author"
 conan_module ranged
 conan_build ranged "$new"
+# A cache that holds a match keeps it until --update.
 author_home "$work/author"
+conan_module cached
+conan_build cached "$old"
 conan_module updated
 conan_build updated "$new" --update
 echo "upgrades check passed"
