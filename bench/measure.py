@@ -55,17 +55,22 @@ def peak(argv):
     return int(result.stdout)
 
 
+cpu_samples = {}
+
+
 def run(argv):
-    """Wall seconds of one run."""
+    """Wall seconds of one run; its CPU seconds (user + system) go to
+    cpu_samples."""
     devnull = os.open(os.devnull, os.O_WRONLY)
     start = time.perf_counter()
     pid = os.posix_spawn(argv[0], argv, os.environ,
                          file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
-    _, status, _ = os.wait4(pid, 0)
+    _, status, usage = os.wait4(pid, 0)
     wall = time.perf_counter() - start
     os.close(devnull)
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed" % " ".join(argv))
+    cpu_samples.setdefault(tuple(argv), []).append(usage.ru_utime + usage.ru_stime)
     return wall
 
 
@@ -136,12 +141,15 @@ print("processor: %s, %d cores" % (processor(), os.cpu_count()))
 for name, program in ferroxes.items():
     print("%s measured: %s" % (name, program))
 print("output of 100000 components: %.1f MiB" % (output_size / 2**20))
-print("%-14s %-14s %-16s %5s %11s %11s %9s" % ("pages", "program", "manifest", "runs",
-                                                "median ms", "fastest ms", "peak MiB"))
+print("%-14s %-14s %-16s %5s %11s %11s %11s %9s" % ("pages", "program", "manifest", "runs",
+                                                     "median ms", "fastest ms", "CPU ms",
+                                                     "peak MiB"))
 for key in samples:
-    print("%-14s %-14s %-16s %5d %11.2f %11.2f %9.1f" % (key[0], key[1], key[2], len(samples[key]),
-                                                        median[key] * 1000, fastest[key] * 1000,
-                                                        peaks[key] / 1024))
+    # CPU: the median over the runs of both page modes.
+    cpu = statistics.median(cpu_samples[tuple(programs[key[1:]][0])])
+    print("%-14s %-14s %-16s %5d %11.2f %11.2f %11.2f %9.1f" % (
+        key[0], key[1], key[2], len(samples[key]), median[key] * 1000, fastest[key] * 1000,
+        cpu * 1000, peaks[key] / 1024))
 
 P, D, C, S = "parse floor", "document path", "copy floor", "start-up floor"
 N, H = MODES
