@@ -1,6 +1,8 @@
 #include "ferrox/driver/RunSequence.hpp"
 
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
 #include "ferrox/driver/OptionLookup.hpp"
@@ -21,9 +23,14 @@ void RunGenerator(const std::vector<std::string>& args, const RunEnvironment& en
   const ThreadGrant grant(environment, RegularFileSize(manifestPath), ProcessorsAllowed());
   Workers pool(grant.Extra());
   Workers* const workers = grant.Extra() > 0 ? &pool : nullptr;
+  TaskRunner tasks;
+  if (workers != nullptr) {
+    tasks = {pool.Most(),
+             [&pool](std::function<void()> task) { return pool.Run(std::move(task)); }};
+  }
 
   // The manifest is checked whole before the output file is opened.
-  ManifestRead manifest = ReadManifest(manifestPath, workers);
+  ManifestRead manifest = ReadManifest(manifestPath, tasks);
   OutputFile output(outputPath);
   if (manifest.quick) {
     // The pieces of the components list are rendered side by side and

@@ -94,7 +94,7 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
   return parser->ParseComponents(scr.Value());
 }
 
-ManifestRead ReadManifest(const std::string& path, Workers* workers) {
+ManifestRead ReadManifest(const std::string& path, const TaskRunner& tasks) {
   ManifestRead manifest;
   // A large text is not read whole: its components are copied a window at
   // a time by the quick check.
@@ -112,7 +112,7 @@ ManifestRead ReadManifest(const std::string& path, Workers* workers) {
   const std::string_view text = manifest.content->text();
   const FileContent* content = manifest.content.get();
   manifest.quick =
-      QuickCheck(text, QuickSplitFor(text.size(), workers,
+      QuickCheck(text, QuickSplitFor(text.size(), tasks,
                                      [content](std::size_t offset, char* into, std::size_t size) {
                                        return content->CopyOut(offset, into, size);
                                      }));

@@ -14,7 +14,6 @@
 #include "ferrox/manifest/ManifestParser.hpp"
 #include "ferrox/manifest/QuickReader.hpp"
 #include "ferrox/platform/Platform.hpp"
-#include "ferrox/platform/Workers.hpp"
 #include "ferrox/records/ComponentRecords.hpp"
 
 // The reader settings every manifest is parsed with.
@@ -47,5 +46,5 @@ struct ManifestRead {
 // Opens and loads the manifest at the path, and checks it whole: a plainly
 // valid one is left for the quick reader, any other is parsed through a
 // document to its records, or raises the manifest's message. A large one is
-// checked on the workers' threads as well as the caller's.
-ManifestRead ReadManifest(const std::string& path, Workers* workers = nullptr);
+// checked on the lent threads as well as the caller's.
+ManifestRead ReadManifest(const std::string& path, const TaskRunner& tasks = {});

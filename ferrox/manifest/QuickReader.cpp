@@ -683,15 +683,15 @@ class QuickReader {
 
 }  // namespace
 
-QuickSplit QuickSplitFor(std::size_t textSize, Workers* workers, TextCopier copy) {
+QuickSplit QuickSplitFor(std::size_t textSize, const TaskRunner& tasks, TextCopier copy) {
   QuickSplit split;
   if (textSize < QuickSplit::kStreamedSize || !copy) return split;
   split.copy = std::move(copy);
-  split.workers = workers;
   // More segments than threads: those that start late, or find more work in
   // theirs, take fewer, and the walk reads one itself when none has begun it.
-  if (workers == nullptr) return split;
-  const std::size_t threads = workers->Most() + 1;
+  if (tasks.threads == 0 || !tasks.start) return split;
+  split.tasks = tasks;
+  const std::size_t threads = tasks.threads + 1;
   split.segments = std::max<std::size_t>(
       1, std::min(threads * QuickSplit::kSegmentsPerThread, textSize / QuickSplit::kSegmentSize));
   return split;
@@ -728,7 +728,7 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
     });
     segments.emplace_back(from, task);
     // Without a thread, the walk reads it when it comes to it.
-    if (split.workers != nullptr) split.workers->Run([task] { task->Claim(); });
+    if (split.tasks.start) split.tasks.start([task] { task->Claim(); });
   }
   PieceCutter cutter(split.pieceSize);
   QuickManifest manifest;

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ferrox/platform/Workers.hpp"
 #include "ferrox/records/ComponentRecords.hpp"
 
 // A quick reader for manifests that are plainly valid: it reads the text
@@ -20,6 +19,13 @@
 // Copies size bytes of the text at offset into a buffer: how many, fewer
 // only at its end or on a failure.
 using TextCopier = std::function<std::size_t(std::size_t offset, char* into, std::size_t size)>;
+
+// Threads a caller lends for work beside its own: at most how many, and how
+// to start a task on one (false when none took it). A task never throws.
+struct TaskRunner {
+  std::size_t threads = 0;
+  std::function<bool(std::function<void()>)> start;
+};
 
 // How a check shares out its work. A large text is streamed: its components
 // are copied, a window at a time, into small buffers, and of the text itself
@@ -47,13 +53,13 @@ struct QuickSplit {
   std::size_t pieceSize = kListPieceSize;
   std::size_t windowSize = kWindowSize;
   TextCopier copy;  // streamed when set
-  // Where the segments after the first are read; without them, or where no
+  // Where the segments after the first are read; without it, or where no
   // thread has begun one, the walk reads it when it comes to it.
-  Workers* workers = nullptr;
+  TaskRunner tasks;
 };
-// The split a text of that size is worth, with the workers' threads as well
-// as the caller's, streamed through copy.
-QuickSplit QuickSplitFor(std::size_t textSize, Workers* workers, TextCopier copy);
+// The split a text of that size is worth, with the lent threads as well as
+// the caller's, streamed through copy.
+QuickSplit QuickSplitFor(std::size_t textSize, const TaskRunner& tasks, TextCopier copy);
 
 std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text,
                                                        const QuickSplit& split = {});

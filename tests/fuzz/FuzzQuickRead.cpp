@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FuzzCheck.hpp"
@@ -57,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   split.segments = 1 + size % 7;
   split.windowSize = 16 + (size == 0 ? 0 : data[0] % 64);
   split.pieceSize = 1 + size % 61;
-  split.workers = &workers;
+  split.tasks = {workers.Most(),
+                 [&workers](std::function<void()> task) { return workers.Run(std::move(task)); }};
   split.copy = [&text, &otherThread, caller](std::size_t offset, char* into, std::size_t length) {
     if (std::this_thread::get_id() != caller) otherThread = true;
     return text.copy(into, length, offset);

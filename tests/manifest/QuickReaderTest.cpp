@@ -10,12 +10,19 @@
 #include <vector>
 
 #include "ferrox/manifest/QuickReader.hpp"
+#include "ferrox/platform/Workers.hpp"
 #include "support/DocumentPath.hpp"
 #include "support/Files.hpp"
 #include "support/Records.hpp"
 #include "support/Watchdog.hpp"
 
 namespace {
+
+// A pool's threads lent to a check, as the driver lends them.
+TaskRunner TasksOn(Workers& workers) {
+  return {workers.Most(),
+          [&workers](std::function<void()> task) { return workers.Run(std::move(task)); }};
+}
 
 // Whenever the quick reader gives records, the document path accepts the
 // same text and gives equal records.
@@ -322,7 +329,7 @@ TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
       plan.segments = split.segments;
       plan.windowSize = split.windowSize;
       plan.pieceSize = split.pieceSize;
-      plan.workers = split.workers;
+      if (split.workers != nullptr) plan.tasks = TasksOn(*split.workers);
       plan.copy = [&view](std::size_t offset, char* into, std::size_t size) {
         const std::size_t copied = std::min(size, view.size() - offset);
         std::copy_n(view.data() + offset, copied, into);
@@ -354,11 +361,12 @@ TEST(QuickReaderTest, OnlyLargeTextsAreStreamedAndShared) {
       {QuickSplit::kSegmentSize * 100, nullptr, true, 1},
   };
   for (const auto& c : cases) {
-    const QuickSplit split = QuickSplitFor(c.size, c.workers, copy);
+    const QuickSplit split =
+        QuickSplitFor(c.size, c.workers ? TasksOn(*c.workers) : TaskRunner{}, copy);
     EXPECT_EQ(c.streamed, static_cast<bool>(split.copy)) << c.size;
     EXPECT_EQ(c.segments, split.segments) << c.size;
   }
-  EXPECT_FALSE(QuickSplitFor(QuickSplit::kSegmentSize * 100, &seven, nullptr).copy);
+  EXPECT_FALSE(QuickSplitFor(QuickSplit::kSegmentSize * 100, TasksOn(seven), nullptr).copy);
 }
 
 TEST(QuickReaderTest, ManyKeysInOneObjectAreLeftToTheDocument) {
