@@ -17,7 +17,8 @@ import shutil
 import statistics
 import subprocess
 import sys
-import time
+
+import spawn
 
 parser = argparse.ArgumentParser()
 parser.add_argument("bindir")
@@ -59,18 +60,9 @@ cpu_samples = {}
 
 
 def run(argv):
-    """Wall seconds of one run; its CPU seconds (user + system) go to
-    cpu_samples."""
-    devnull = os.open(os.devnull, os.O_WRONLY)
-    start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, os.environ,
-                         file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
-    _, status, usage = os.wait4(pid, 0)
-    wall = time.perf_counter() - start
-    os.close(devnull)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("%s failed" % " ".join(argv))
-    cpu_samples.setdefault(tuple(argv), []).append(usage.ru_utime + usage.ru_stime)
+    """Wall seconds of one run; its CPU seconds go to cpu_samples."""
+    wall, cpu = spawn.run(argv)
+    cpu_samples.setdefault(tuple(argv), []).append(cpu)
     return wall
 
 

@@ -18,25 +18,12 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from spawn import run
 
 ferrox, copy_floor, workdir = sys.argv[1:4]
 SIZES = {45: 40, 1000: 30, 20000: 11, 100000: 7}  # components: rounds
 processors = os.cpu_count()
-
-
-def run(argv, environment):
-    """Wall and CPU seconds of one run."""
-    devnull = os.open(os.devnull, os.O_WRONLY)
-    start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, environment,
-                         file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
-    _, status, usage = os.wait4(pid, 0)
-    wall = time.perf_counter() - start
-    os.close(devnull)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("%s failed" % " ".join(argv))
-    return wall, usage.ru_utime + usage.ru_stime
 
 
 def manifest(n):
