@@ -41,7 +41,8 @@ if [ -z "$revision" ] || [ ! -f "$dsc" ]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The agent of a GnuPG home of this run's own ends with it.
+trap '[ ! -d "$work/gnupg" ] || GNUPGHOME=$work/gnupg gpgconf --kill gpg-agent 2> /dev/null; rm -rf "$work"' EXIT
 # The signing key, in a GnuPG home of this run's own unless one is named.
 if [ -n "${FERROX_APT_KEY_FILE:-}" ]; then
   export GNUPGHOME=$work/gnupg

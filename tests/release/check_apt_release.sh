@@ -15,7 +15,13 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
 . scripts/helpers.sh
 work=$(mktemp -d)
-trap 'stop_cache_server "$work/server"; as_root rm -rf "$work"' EXIT
+stop() {
+  local home
+  stop_cache_server "$work/server"
+  for home in company other; do GNUPGHOME=$work/$home gpgconf --kill gpg-agent 2> /dev/null || true; done
+  as_root rm -rf "$work"
+}
+trap stop EXIT
 reference_factories "$work/reference.cpp"
 
 # The company's key and another one, each in a file of its own, as a
