@@ -7,6 +7,12 @@ OutputFile::OutputFile(const std::string& outputPath)
   if (file.descriptor < 0) throw std::runtime_error("Could not open out file at " + path);
 }
 
+std::unique_ptr<OutputFile> OutputFile::OpenStaged(const std::string& path) {
+  const WritableFile file = ::OpenStaged(path);
+  if (file.descriptor < 0) return nullptr;
+  return std::unique_ptr<OutputFile>(new OutputFile(path, file));
+}
+
 OutputFile::~OutputFile() {
   if (!open) return;
   CloseFile(file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);
+  // The same where the text can go to a temporary, for a writer not yet
+  // sure it will finish: null where it cannot, with nothing touched, and
+  // every failure left to the constructor above.
+  static std::unique_ptr<OutputFile> OpenStaged(const std::string& path);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -27,6 +32,8 @@ class OutputFile {
   void Finish();
 
  private:
+  OutputFile(const std::string& outputPath, WritableFile opened)
+      : path(outputPath), file(std::move(opened)) {}
   [[noreturn]] void Fail();
   [[noreturn]] void Discard();
 

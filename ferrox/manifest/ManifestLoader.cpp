@@ -94,10 +94,13 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
   return parser->ParseComponents(scr.Value());
 }
 
-ManifestRead ReadManifest(const std::string& path, const TaskRunner& tasks) {
+namespace {
+
+// The manifest's file, opened and its text at hand.
+ManifestRead OpenManifest(const std::string& path) {
   ManifestRead manifest;
   // A large text is not read whole: its components are copied a window at
-  // a time by the quick check.
+  // a time by the quick reader.
   manifest.content = std::make_unique<FileContent>(path, QuickSplit::kStreamedSize);
   switch (manifest.content->status()) {
     case FileContent::Status::kRead:
@@ -107,20 +110,47 @@ ManifestRead ReadManifest(const std::string& path, const TaskRunner& tasks) {
     case FileContent::Status::kNotRead:
       throw std::runtime_error(kNotRead);
   }
-  // Most manifests are plainly valid and need no document; the rest, and
-  // every error, take the document path.
-  const std::string_view text = manifest.content->text();
-  const FileContent* content = manifest.content.get();
-  manifest.quick =
-      QuickCheck(text, QuickSplitFor(text.size(), tasks,
-                                     [content](std::size_t offset, char* into, std::size_t size) {
-                                       return content->CopyOut(offset, into, size);
-                                     }));
-  if (manifest.quick) return manifest;
+  return manifest;
+}
+
+QuickSplit SplitFor(const FileContent& content, const TaskRunner& tasks) {
+  const FileContent* file = &content;
+  return QuickSplitFor(content.text().size(), tasks,
+                       [file](std::size_t offset, char* into, std::size_t size) {
+                         return file->CopyOut(offset, into, size);
+                       });
+}
+
+// Any manifest the quick reader is not sure of: its records through a
+// document, or the manifest's message.
+void ReadByDocument(ManifestRead& manifest) {
   const std::string_view whole = manifest.content->WholeText();
   if (manifest.content->status() != FileContent::Status::kRead) throw std::runtime_error(kNotRead);
   manifest.document = std::make_unique<Json::Value>(ParseManifestText(whole));
   manifest.content.reset();
   manifest.components = ParseManifestDocument(*manifest.document);
+}
+
+}  // namespace
+
+ManifestRead ReadManifest(const std::string& path, const TaskRunner& tasks) {
+  ManifestRead manifest = OpenManifest(path);
+  // Most manifests are plainly valid and need no document; the rest, and
+  // every error, take the document path.
+  manifest.quick = QuickCheck(manifest.content->text(), SplitFor(*manifest.content, tasks));
+  if (manifest.quick) return manifest;
+  ReadByDocument(manifest);
+  return manifest;
+}
+
+ManifestRead ReadManifestOnce(const std::string& path, const ComponentConsumer& early) {
+  ManifestRead manifest = OpenManifest(path);
+  manifest.handedOn =
+      QuickReadOnce(manifest.content->text(), SplitFor(*manifest.content, {}), early);
+  if (manifest.handedOn) {
+    manifest.content.reset();
+    return manifest;
+  }
+  ReadByDocument(manifest);
   return manifest;
 }

@@ -41,6 +41,8 @@ struct ManifestRead {
   // request, the output's buffer, a cost that grows with the manifest.
   std::vector<ComponentSpec> components;
   std::unique_ptr<Json::Value> document;
+  // Plainly valid, and its records already handed on, in order.
+  bool handedOn = false;
 };
 
 // Opens and loads the manifest at the path, and checks it whole: a plainly
@@ -48,3 +50,10 @@ struct ManifestRead {
 // document to its records, or raises the manifest's message. A large one is
 // checked on the lent threads as well as the caller's.
 ManifestRead ReadManifest(const std::string& path, const TaskRunner& tasks = {});
+
+// The same on the calling thread alone, reading each byte of the file once:
+// the records of a manifest that looks plainly valid go to early as they are
+// read, before the rest of it is checked. When it turns out not to be, the
+// caller drops what it made of them, and the manifest is read through a
+// document as above, to its records or its message.
+ManifestRead ReadManifestOnce(const std::string& path, const ComponentConsumer& early);

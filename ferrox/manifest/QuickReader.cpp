@@ -47,7 +47,7 @@ std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit&
   manifest.text = text;
   manifest.copy = split.copy;
   if (!QuickWalk<true>(begin, begin + size)
-           .Manifest(split, runs, cutter, &manifest.componentCount)) {
+           .Manifest(split, &runs, cutter, &manifest.componentCount)) {
     return std::nullopt;
   }
   manifest.pieces.reserve(cutter.pieces.size());
@@ -61,7 +61,8 @@ void QuickReadPiece(const QuickManifest& manifest, std::size_t index, QuickScrat
   std::string_view piece = manifest.pieces[index];
   if (!manifest.copy) {
     // The same steps over the same text as the check, which it passed.
-    if (!QuickWalk<false>(piece.data(), piece.data() + piece.size()).Piece(scratch.record, each)) {
+    if (!QuickWalk<false>(piece.data(), piece.data() + piece.size(), scratch.record, each)
+             .Piece()) {
       throw std::logic_error("the quick reader's walks disagree");
     }
     return;
@@ -71,10 +72,21 @@ void QuickReadPiece(const QuickManifest& manifest, std::size_t index, QuickScrat
   if (scratch.text.size() < piece.size()) scratch.text.resize(piece.size());
   const std::size_t offset = static_cast<std::size_t>(piece.data() - manifest.text.data());
   if (manifest.copy(offset, scratch.text.data(), piece.size()) != piece.size() ||
-      !QuickWalk<true, true>(scratch.text.data(), scratch.text.data() + piece.size())
-           .Piece(scratch.record, each)) {
+      !QuickWalk<true, true>(scratch.text.data(), scratch.text.data() + piece.size(),
+                             scratch.record, each)
+           .Piece()) {
     throw std::runtime_error("Failed to read manifest file");
   }
+}
+
+bool QuickReadOnce(std::string_view text, const QuickSplit& split, const ComponentConsumer& each) {
+  QuickSplit alone = split;
+  alone.tasks = {};
+  ComponentView record;
+  PieceCutter cutter(alone.pieceSize);
+  std::size_t count = 0;
+  return QuickWalk<true, true>(text.data(), text.data() + text.size(), record, each)
+      .Manifest(alone, nullptr, cutter, &count);
 }
 
 void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each) {

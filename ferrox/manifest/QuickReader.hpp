@@ -92,3 +92,11 @@ void QuickReadPiece(const QuickManifest& manifest, std::size_t index, QuickScrat
                     const ComponentConsumer& each);
 // Every piece, in order.
 void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each);
+
+// Checks and reads in one walk, for a caller on one thread, so that each
+// byte of the text is read once: each record is handed on as soon as it is
+// read, before the rest of the text is seen, and only the answer says
+// whether the text was plainly valid. On false, for "not sure", the caller
+// drops what it made of the records it got. Streamed as the split says; its
+// segments and tasks are not used.
+bool QuickReadOnce(std::string_view text, const QuickSplit& split, const ComponentConsumer& each);

@@ -39,6 +39,10 @@ template <std::size_t N>
 bool Is(std::string_view key, const char (&word)[N]) {
   return key.size() == N - 1 && std::memcmp(key.data(), word, N - 1) == 0;
 }
+// The same for a word known only at run time: the view's own == is a call.
+inline bool Same(std::string_view text, std::string_view word) {
+  return text.size() == word.size() && std::memcmp(text.data(), word.data(), word.size()) == 0;
+}
 
 template <std::size_t N>
 constexpr std::array<std::string_view, N> Views(const std::array<const char*, N>& words) {
@@ -90,8 +94,9 @@ class PieceCutter {
 // held since the check passed it, the read leaves out the checks that find
 // nothing to read (duplicate keys, the choices' words); over a piece copied
 // from the file again, which another process may have changed since, it
-// checks too. Each walk is built on its own (kChecking, kFilling), so none
-// carries steps it does not need.
+// checks too. A walk that both checks and fills may also take the whole
+// text, handing on each record as it goes. Each walk is built on its own
+// (kChecking, kFilling), so none carries steps it does not need.
 //
 // A streamed check reads each component through a TextWindow, in runs, some on
 // threads of their own from guesses; the walk itself reads only what lies
@@ -100,12 +105,17 @@ template <bool kChecking, bool kFilling = !kChecking>
 class QuickWalk {
  public:
   QuickWalk(const char* begin, const char* finish) : p(begin), first(begin), end(finish) {}
+  // A walk that fills record with each component read and hands it to each.
+  QuickWalk(const char* begin, const char* finish, ComponentView& into,
+            const ComponentConsumer& consumer)
+      : p(begin), first(begin), end(finish), record(&into), each(&consumer) {}
 
-  // A check; with a copier, streamed and in segments.
-  bool Manifest(const QuickSplit& split, QuickSegments& runs, PieceCutter& cutter,
+  // The whole text; with a copier, streamed, and in segments where runs are
+  // given.
+  bool Manifest(const QuickSplit& split, QuickSegments* runs, PieceCutter& cutter,
                 std::size_t* componentCount) {
     plan = &split;
-    segments = &runs;
+    segments = runs;
     pieces = &cutter;
     count = componentCount;
     bool haveScr = false;
@@ -134,6 +144,7 @@ class QuickWalk {
       run.start = from;
       return run;
     }
+    HandOn();
     run.start = Offset(last);
     cutter.Add(*run.start, Offset(p));
     run.count = 1;
@@ -159,17 +170,18 @@ class QuickWalk {
       }
       const std::size_t begin = Offset(p);
       if (!StreamedComponent()) return run;
+      HandOn();
       cutter.Add(begin, Offset(p));
       ++run.count;
     }
   }
 
-  // Fills record for each component in turn, keeping its lists' room.
-  bool Piece(ComponentView& record, const ComponentConsumer& each) {
+  // Fills the record for each component of a piece in turn, keeping its
+  // lists' room.
+  bool Piece() {
     for (;;) {
-      Clear(record);
-      if (!Component(&record)) return false;
-      each(record);
+      if (!ReadComponent()) return false;
+      HandOn();
       SkipSpace();
       if (p == end) return true;
       if (*p != ',') return false;
@@ -216,7 +228,7 @@ class QuickWalk {
     for (;;) {
       if (!Ahead()) return false;
       last = p;
-      if (Component(nullptr)) return true;
+      if (ReadComponent()) return true;
       constexpr std::ptrdiff_t kNearEnd = 64;
       if (window->ReachesTextEnd() || end - p > kNearEnd) return false;
       window->Grow();
@@ -238,7 +250,7 @@ class QuickWalk {
       p = guess;
       if (!Ahead()) return false;
       last = p;
-      if (Component(nullptr)) return true;
+      if (ReadComponent()) return true;
       p = last + 1;
     }
   }
@@ -259,12 +271,24 @@ class QuickWalk {
 
   static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-  static void Clear(ComponentView& record) {
-    record.implementationClass = {};
-    record.injectReferences = true;
-    record.scope = {};
-    record.interfaces.clear();
-    record.references.clear();
+  // The component at p, into the record where the walk fills one, from
+  // the start: a failed read may have filled some of it.
+  bool ReadComponent() {
+    if constexpr (!kFilling) {
+      return Component(nullptr);
+    } else {
+      record->implementationClass = {};
+      record->injectReferences = true;
+      record->scope = {};
+      record->interfaces.clear();
+      record->references.clear();
+      return Component(record);
+    }
+  }
+
+  // The record read last, to the consumer, while the text it views is held.
+  void HandOn() {
+    if constexpr (kFilling) (*each)(*record);
   }
 
   // The components list of a streamed check, a run at a time. Of the text
@@ -287,11 +311,15 @@ class QuickWalk {
   // its start here, or else read here, up to the next segment's guess.
   bool StreamedRun() {
     const std::size_t at = Offset(p);
-    const QuickSegments::Next found = segments->At(at);
+    const std::size_t size = static_cast<std::size_t>(end - first);
+    const QuickSegments::Next found =
+        segments != nullptr ? segments->At(at) : QuickSegments::Next{nullptr, size};
     if (found.run != nullptr) return Take(*found.run);
-    TextWindow own(plan->copy, static_cast<std::size_t>(end - first), plan->windowSize);
+    TextWindow own(plan->copy, size, plan->windowSize);
     const std::atomic<bool> never{false};
-    QuickWalk<true> reader(first, end);
+    QuickWalk reader(first, end);
+    reader.record = record;
+    reader.each = each;
     return Take(reader.Run(own, at, false, found.limit, plan->pieceSize, never));
   }
 
@@ -397,7 +425,7 @@ class QuickWalk {
   bool Word(std::string_view word) {
     SkipSpace();
     if (static_cast<std::size_t>(end - p) < word.size() ||
-        std::string_view(p, word.size()) != word) {
+        !Same(std::string_view(p, word.size()), word)) {
       return false;
     }
     p += word.size();
@@ -455,7 +483,7 @@ class QuickWalk {
     if constexpr (!kChecking) return true;
     // Most are written as listed; the exact match is the cheap test.
     for (const std::string_view choice : choices) {
-      if (*value == choice) return true;
+      if (Same(*value, choice)) return true;
     }
     for (const std::string_view choice : choices) {
       if (MatchesIgnoringCase(*value, choice)) return true;
@@ -478,7 +506,8 @@ class QuickWalk {
       return NonEmptyArray([&] {
         SkipSpace();
         const std::size_t begin = Offset(p);
-        if (!Component(nullptr)) return false;
+        if (!ReadComponent()) return false;
+        HandOn();
         pieces->Add(begin, Offset(p));
         ++*count;
         return true;
@@ -564,6 +593,9 @@ class QuickWalk {
   TextWindow* window = nullptr;
   // A component's start, left by the steps that read one.
   const char* last = nullptr;
+  // Where a filling walk reads each component, and whom it hands it to.
+  ComponentView* record = nullptr;
+  const ComponentConsumer* each = nullptr;
   const QuickSplit* plan = nullptr;
   QuickSegments* segments = nullptr;
   bool listEnded = false;  // by the run taken last

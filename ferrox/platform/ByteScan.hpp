@@ -50,11 +50,7 @@ inline const char* FirstSet(const char* p, int mask) {
   return p + __builtin_ctz(static_cast<unsigned>(mask));
 }
 
-inline const char* SkipWhitespace(const char* p, const char* end) {
-  // Most runs are none or a single space, as after a colon: those never
-  // load a block.
-  if (p == end || !IsWhitespace(*p)) return p;
-  if (++p == end || !IsWhitespace(*p)) return p;
+inline const char* SkipWhitespaceBlocks(const char* p, const char* end) {
   for (; end - p >= kWidth; p += kWidth) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
@@ -65,6 +61,14 @@ inline const char* SkipWhitespace(const char* p, const char* end) {
     if (other != 0) return FirstSet(p, other);
   }
   return plain::SkipWhitespace(p, end);
+}
+
+// Most runs are none or a single space, as after a colon: those never load
+// a block, and take no call.
+inline const char* SkipWhitespace(const char* p, const char* end) {
+  if (p == end || !IsWhitespace(*p)) return p;
+  if (++p == end || !IsWhitespace(*p)) return p;
+  return SkipWhitespaceBlocks(p, end);
 }
 
 inline const char* FindStringStop(const char* p, const char* end) {

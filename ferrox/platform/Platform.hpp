@@ -80,6 +80,11 @@ struct WritableFile {
 // remove what a failed write would leave, then end the process as they
 // would have; on Windows no signal has that meaning. One file at a time.
 WritableFile OpenForWriting(const std::string& path);
+// The same where it can write through a temporary, and nothing else: a
+// negative descriptor for a path it would write in place or fail on, with
+// nothing opened, created or changed, so that a caller not yet sure it will
+// write may open it early.
+WritableFile OpenStaged(const std::string& path);
 // Writes some of the pieces' bytes, in order, the first of them non-empty:
 // how many, or 0 on a failure. Several pieces go in one call where the
 // system can: on Linux a write call costs as much as copying 15 KB.

@@ -221,18 +221,22 @@ int CreateTemporary(const std::string& target, std::string* name) {
   return -1;
 }
 
-}  // namespace
-
-WritableFile OpenForWriting(const std::string& path) {
+WritableFile Open(const std::string& path, bool inPlace) {
   WritableFile file;
   file.target = FollowLinks(path);
+  struct stat status {};
+  // A FIFO is not even opened: its reader would see an end.
+  if (!inPlace && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return file;
   // Opened first as it would be written in place, so that a path that
   // cannot be written fails here as it always has, a read-only file
   // among them, though its folder would take a new one.
-  int existing = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  struct stat status {};
+  int existing = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (inPlace ? 0 : O_NONBLOCK));
   if (existing >= 0 && (::fstat(existing, &status) != 0 || !S_ISREG(status.st_mode))) {
-    file.descriptor = existing;  // a device or FIFO, written as it is
+    if (inPlace) {
+      file.descriptor = existing;  // a device or FIFO, written as it is
+    } else {
+      ::close(existing);
+    }
     return file;
   }
   if (existing < 0 && errno != ENOENT) return file;
@@ -251,8 +255,13 @@ WritableFile OpenForWriting(const std::string& path) {
     file.regular = true;
     return file;
   }
-  // No new file in that folder: the file is written in place, as before.
   file.temporary.clear();
+  if (!inPlace) {
+    if (existing >= 0) ::close(existing);
+    KeepOnSignal();
+    return file;
+  }
+  // No new file in that folder: the file is written in place, as before.
   if (existing < 0) existing = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (existing < 0 || ::fstat(existing, &status) != 0) {
     if (existing >= 0) ::close(existing);
@@ -265,6 +274,12 @@ WritableFile OpenForWriting(const std::string& path) {
   file.size = static_cast<std::uint64_t>(status.st_size);
   return file;
 }
+
+}  // namespace
+
+WritableFile OpenForWriting(const std::string& path) { return Open(path, true); }
+
+WritableFile OpenStaged(const std::string& path) { return Open(path, false); }
 
 std::size_t WriteSome(const WritableFile& file, const std::string_view* pieces, std::size_t count) {
   // Far below every system's IOV_MAX; the rest go in the next call.

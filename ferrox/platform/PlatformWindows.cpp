@@ -125,19 +125,25 @@ int CreateTemporary(const std::string& target, std::string* name) {
   return -1;
 }
 
-}  // namespace
-
-WritableFile OpenForWriting(const std::string& path) {
+WritableFile Open(const std::string& path, bool inPlace) {
   WritableFile file;
   file.target = path;
+  struct _stat64 status {};
+  if (!inPlace && ::_wstat64(ToWide(path).c_str(), &status) == 0 &&
+      (status.st_mode & _S_IFMT) != _S_IFREG) {
+    return file;
+  }
   // Opened first as it would be written in place, so that a path that
   // cannot be written fails here as it always has.
   // Binary mode: every line feed stays one byte.
   int existing = ::_wopen(ToWide(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-  struct _stat64 status {};
   if (existing >= 0 &&
       (::_fstat64(existing, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)) {
-    file.descriptor = existing;  // a device, written as it is
+    if (inPlace) {
+      file.descriptor = existing;  // a device, written as it is
+    } else {
+      ::_close(existing);
+    }
     return file;
   }
   if (existing < 0 && errno != ENOENT) return file;
@@ -147,8 +153,12 @@ WritableFile OpenForWriting(const std::string& path) {
     file.regular = true;
     return file;
   }
-  // No new file in that folder: the file is written in place, as before.
   file.temporary.clear();
+  if (!inPlace) {
+    if (existing >= 0) ::_close(existing);
+    return file;
+  }
+  // No new file in that folder: the file is written in place, as before.
   if (existing < 0) {
     existing = ::_wopen(ToWide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                         _S_IREAD | _S_IWRITE);
@@ -162,6 +172,12 @@ WritableFile OpenForWriting(const std::string& path) {
   file.size = static_cast<std::uint64_t>(status.st_size);
   return file;
 }
+
+}  // namespace
+
+WritableFile OpenForWriting(const std::string& path) { return Open(path, true); }
+
+WritableFile OpenStaged(const std::string& path) { return Open(path, false); }
 
 // One piece per call: the C runtime gathers none.
 std::size_t WriteSome(const WritableFile& file, const std::string_view* pieces, std::size_t count) {

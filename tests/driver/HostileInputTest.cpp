@@ -146,6 +146,24 @@ TEST(HostileInputTest, SpecialFilesAsManifest) {
   EXPECT_NE(std::string::npos, ReadWholeFile(dir / "gen.cpp").find("NewInstance_Piped()"));
 }
 
+TEST(HostileInputTest, AFifoAsOutputIsOpenedOnlyOnceTheManifestIsRead) {
+  const TempDir dir;
+  ASSERT_EQ(0, mkfifo((dir / "out.cpp").c_str(), 0600));
+  // With no reader, opening it would wait for ever.
+  dir.Write("bad.json", Manifest("{\"implementation-class\": \"A\", \"inject-references\": 1}"));
+  const ProcessResult refused = RunFerrox(dir, "bad.json", "out.cpp");
+  EXPECT_EQ(255, refused.status);
+  EXPECT_NE(std::string::npos, refused.err.find("inject-references")) << refused.err;
+
+  dir.Write("m.json", Manifest("{\"implementation-class\": \"Piped\"}"));
+  std::string received;
+  std::thread reader([&dir, &received] { received = ReadWholeFile(dir / "out.cpp"); });
+  const ProcessResult piped = RunFerrox(dir, "m.json", "out.cpp");
+  reader.join();
+  EXPECT_EQ(0, piped.status) << piped.err;
+  EXPECT_NE(std::string::npos, received.find("NewInstance_Piped()"));
+}
+
 TEST(HostileInputTest, HundredThousandComponents) {
   const TempDir dir;
   std::string components;

@@ -47,6 +47,9 @@ WritableFile OpenForWriting(const std::string& path) {
   return WritableFile{3, true, File().bytes.size(), "", path};
 }
 
+// Never staged here: every writer takes the fallback.
+WritableFile OpenStaged(const std::string&) { return {}; }
+
 std::size_t WriteSome(const WritableFile&, const std::string_view* pieces, std::size_t count) {
   ScriptedFile& file = File();
   std::size_t most = file.room - std::min(file.room, file.offset);

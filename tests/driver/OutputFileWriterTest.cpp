@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,6 +67,32 @@ TEST(OutputFileWriterTest, UntilItsEndTheOldFileStaysAndTheTextGoesBesideIt) {
   }
   EXPECT_EQ("old", ReadWholeFile(dir / "gen.cpp"));
   EXPECT_EQ(std::vector<std::string>{"gen.cpp"}, Names(dir.path()));
+}
+
+// Opened before the run knows it will write: only where the text goes to a
+// temporary, and touching nothing where it cannot.
+TEST(OutputFileWriterTest, AStagedOutputIsATemporaryOrNothing) {
+  const TempDir dir;
+  dir.Write("gen.cpp", "old");
+  {
+    const std::unique_ptr<OutputFile> abandoned = OutputFile::OpenStaged(dir / "gen.cpp");
+    ASSERT_NE(nullptr, abandoned);
+    abandoned->Write("new");
+  }
+  EXPECT_EQ("old", ReadWholeFile(dir / "gen.cpp"));
+  EXPECT_EQ(std::vector<std::string>{"gen.cpp"}, Names(dir.path()));
+  const std::unique_ptr<OutputFile> staged = OutputFile::OpenStaged(dir / "new.cpp");
+  ASSERT_NE(nullptr, staged);
+  staged->Write("new");
+  staged->Finish();
+  EXPECT_EQ("new", ReadWholeFile(dir / "new.cpp"));
+
+  ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
+  for (const std::string& path :
+       {dir / "fifo", dir.path(), dir / "missing/gen.cpp", std::string("/dev/null")}) {
+    EXPECT_EQ(nullptr, OutputFile::OpenStaged(path)) << path;
+  }
+  EXPECT_EQ((std::vector<std::string>{"fifo", "gen.cpp", "new.cpp"}), Names(dir.path()));
 }
 
 TEST(OutputFileWriterTest, ATemporaryLeftByAKilledRunDisturbsNoLaterOne) {

@@ -45,7 +45,14 @@ struct Size {
 };
 const Size kSizes[] = {{"small", 3, false}, {"large", 30000, false}, {"commented", 3000, true}};
 
-enum class Way { kManifestFault, kWriteFails, kSignal, kShrunk, kRewritten };
+enum class Way {
+  kManifestFault,
+  kWriteFails,
+  kFaultAfterFailedWrite,
+  kSignal,
+  kShrunk,
+  kRewritten
+};
 
 struct Ending {
   const char* title;
@@ -57,6 +64,9 @@ struct Ending {
 const Ending kEndings[] = {
     {"a manifest fault", Way::kManifestFault},
     {"a write that fails half-way", Way::kWriteFails},
+    // A run on one thread writes as it reads, so its write may fail before
+    // the fault is read: the manifest's message still comes first.
+    {"a write that fails before a manifest fault", Way::kFaultAfterFailedWrite},
     {"SIGINT as the writing starts", Way::kSignal, SIGINT, 0},
     {"SIGINT half-way", Way::kSignal, SIGINT, 0.5},
     {"SIGINT near the end", Way::kSignal, SIGINT, 0.95},
@@ -163,7 +173,9 @@ void CheckEndings(const std::set<Way>& ways) {
                        std::to_string(attempt));
           const TempDir dir;
           std::string text = manifest;
-          if (ending.way == Way::kManifestFault) {
+          const bool faulty =
+              ending.way == Way::kManifestFault || ending.way == Way::kFaultAfterFailedWrite;
+          if (faulty) {
             text.replace(manifest.rfind("\"static\""), 8, "\"lazy!!\"");
           }
           dir.Write("m.json", text);
@@ -172,7 +184,9 @@ void CheckEndings(const std::set<Way>& ways) {
             chmod((dir / "gen.cpp").c_str(), kOldMode);
           }
           ProcessOptions limits;
-          if (ending.way == Way::kWriteFails) limits.fileSize = newText.size() / 2;
+          if (ending.way == Way::kWriteFails || ending.way == Way::kFaultAfterFailedWrite) {
+            limits.fileSize = newText.size() / 2;
+          }
 
           const pid_t pid = StartProcess(FerroxArgs(), dir.path(), limits);
           bool caught = false;
@@ -196,6 +210,7 @@ void CheckEndings(const std::set<Way>& ways) {
           enum class After { kOld, kNew, kEither } after = After::kOld;
           switch (ending.way) {
             case Way::kManifestFault:
+            case Way::kFaultAfterFailedWrite:
               EXPECT_EQ(255, result.status);
               EXPECT_EQ(ConsoleText(kPolicyFault), result.err);
               break;
@@ -261,7 +276,7 @@ void CheckEndings(const std::set<Way>& ways) {
 }
 
 TEST(RunEndingTest, AFailedRunKeepsTheOldOutput) {
-  CheckEndings({Way::kManifestFault, Way::kWriteFails});
+  CheckEndings({Way::kManifestFault, Way::kWriteFails, Way::kFaultAfterFailedWrite});
 }
 
 TEST(RunEndingTest, ASignalLeavesTheOldOutputOrTheWholeNewOne) { CheckEndings({Way::kSignal}); }

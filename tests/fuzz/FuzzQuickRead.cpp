@@ -2,7 +2,8 @@
 // manifest, the document path must accept the same text and give equal
 // records, and the bytes the quick path writes a piece at a time must be
 // the bytes the document path renders whole. The quick reader streamed, in
-// any split and on threads, must answer as it does in one walk.
+// any split and on threads, and checking as it reads, must answer as it
+// does in one walk.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const auto streamed = QuickReadAll(text, split);
   Require(quick.has_value() == streamed.has_value(), "a split reads otherwise than one walk", text);
+  // Checked and read in one walk, as a run on one thread reads, whole and
+  // streamed, rendering as it goes.
+  const std::vector<std::string> headers = {"a.h", "{0}.h"};
+  std::vector<ComponentSpec> once;
+  std::string onceTexts[2];
+  for (const bool streamedOnce : {false, true}) {
+    std::string& onceText = onceTexts[streamedOnce ? 1 : 0];
+    QuickSplit alone;
+    if (streamedOnce) {
+      alone.windowSize = split.windowSize;
+      alone.copy = split.copy;
+    }
+    once.clear();
+    FactorySourceWriter writer(
+        headers, [&onceText](std::string_view piece) { onceText += piece; }, 64);
+    const bool readOnce = QuickReadOnce(text, alone, [&](const ComponentView& component) {
+      once.push_back(CopyOf(component));
+      writer.Add(component);
+    });
+    writer.Finish();
+    Require(quick.has_value() == readOnce, "one walk that reads as it checks answers otherwise",
+            text);
+    if (quick) Require(SameRecords(*quick, once), "the read-once records differ", text);
+  }
   if (!quick) return 0;
   ++tally.quick;
   Require(SameRecords(*quick, *streamed), "a split's records differ from one walk's", text);
@@ -78,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As ferrox runs each path: records built one at a time, a piece of the
   // list after another, the first after the prologue; or the whole text at
   // once.
-  const std::vector<std::string> headers = {"a.h", "{0}.h"};
   const std::optional<QuickManifest> checked = QuickCheck(text, split);
   Require(checked.has_value(), "QuickCheck refuses what QuickReadAll reads", text);
   TextBuffer streamedText;
@@ -91,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string whole = FactorySourceGenerator(headers, document.components).GetSource();
   Require(streamedText.view() == whole, "the paths' bytes differ", text);
+  for (const std::string& onceText : onceTexts) {
+    Require(onceText == whole, "the bytes rendered as read differ from the whole text", text);
+  }
 
   // The pieces rendered side by side on threads and taken in order, as a
   // run granted threads writes them.

@@ -341,6 +341,26 @@ TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
       if (walked) {
         EXPECT_TRUE(SameRecords(*walked, *streamed)) << title;
       }
+      // Read once, checking as it goes: the records handed on before a fault
+      // is found are the caller's to drop.
+      std::vector<ComponentSpec> once;
+      const bool readOnce = QuickReadOnce(outside, plan, [&once](const ComponentView& component) {
+        once.push_back(CopyOf(component));
+      });
+      ASSERT_EQ(walked.has_value(), readOnce)
+          << title << ", read once, windows of " << split.windowSize;
+      if (walked) {
+        EXPECT_TRUE(SameRecords(*walked, once)) << title;
+      }
+    }
+    std::vector<ComponentSpec> whole;
+    EXPECT_EQ(walked.has_value(), QuickReadOnce(view, {},
+                                                [&whole](const ComponentView& component) {
+                                                  whole.push_back(CopyOf(component));
+                                                }))
+        << title;
+    if (walked) {
+      EXPECT_TRUE(SameRecords(*walked, whole)) << title;
     }
   }
 }
