@@ -119,10 +119,10 @@ class QuickWalk {
     pieces = &cutter;
     count = componentCount;
     bool haveScr = false;
-    const bool read = Object(0, [&](std::string_view key) {
-      if (!Is(key, kScr)) return Value(1);
+    const bool read = Object(0, [&](std::string_view key, Keys& keys) {
+      if (!Is(key, kScr)) return keys.FirstOther(key) && Value(1);
       haveScr = true;
-      return Scr();
+      return keys.First(1) && Scr();
     });
     SkipSpace();
     return read && haveScr && p == end;
@@ -362,39 +362,66 @@ class QuickWalk {
     }
   }
 
-  // member(key) reads the value of each member; keys must be distinct.
-  template <typename Member>
-  bool Object(int depth, Member member) {
-    if (depth > kMaxDepth) return false;
+  // The keys of one object read so far, so that none comes twice: a member
+  // whose key is one of the manifest's own words marks it by a bit of its
+  // own, and any other key is compared with the others before it.
+  class Keys {
+   public:
+    // False for a key seen before; a walk that does not check takes any.
+    bool First(std::uint32_t bit) {
+      if constexpr (kChecking) {
+        if ((known & bit) != 0) return false;
+        known |= bit;
+      }
+      return true;
+    }
+    bool FirstOther(std::string_view key) {
+      if constexpr (kChecking) {
+        const std::uint64_t bit = std::uint64_t{1} << (key.size() % 64);
+        for (std::size_t i = 0; (lengths & bit) != 0 && i < count; ++i) {
+          if (others[i].size == key.size() &&
+              std::memcmp(others[i].data, key.data(), key.size()) == 0) {
+            return false;
+          }
+        }
+        lengths |= bit;
+        others[count++] = {key.data(), key.size()};
+      }
+      return true;
+    }
+
+   private:
+    std::uint32_t known = 0;
     // Only the first count are ever read, so none is set up in advance.
     struct Key {
       const char* data;
       std::size_t size;
     };
-    Key keys[kMaxKeys];
+    Key others[kMaxKeys];
     std::size_t count = 0;
     // A bit per key length, modulo 64: a key whose bit is clear has no
     // earlier key to compare with, and most keys of an object differ in
     // length.
     std::uint64_t lengths = 0;
+  };
+
+  // member(key, keys) reads the value of each member, and refuses a key
+  // that keys has seen.
+  template <typename Member>
+  bool Object(int depth, Member member) {
+    if (depth > kMaxDepth) return false;
+    Keys keys;
+    std::size_t count = 0;
     return List('{', '}', [&] {
       std::string_view key;
       if (!String(&key) || count == kMaxKeys) return false;
-      if constexpr (kChecking) {
-        const std::uint64_t bit = std::uint64_t{1} << (key.size() % 64);
-        for (std::size_t i = 0; (lengths & bit) != 0 && i < count; ++i) {
-          if (keys[i].size == key.size() &&
-              std::memcmp(keys[i].data, key.data(), key.size()) == 0) {
-            return false;
-          }
-        }
-        lengths |= bit;
-        keys[count] = {key.data(), key.size()};
-      }
       ++count;
-      if (!At(':')) return false;
+      // Most keys are followed by their colon at once.
+      if (p == end || *p != ':') {
+        if (!At(':')) return false;
+      }
       ++p;
-      return member(key);
+      return member(key, keys);
     });
   }
 
@@ -458,7 +485,9 @@ class QuickWalk {
     std::string_view ignored;
     switch (*p) {
       case '{':
-        return Object(depth + 1, [&](std::string_view) { return Value(depth + 1); });
+        return Object(depth + 1, [&](std::string_view key, Keys& keys) {
+          return keys.FirstOther(key) && Value(depth + 1);
+        });
       case '[':
         return depth < kMaxDepth && List('[', ']', [&] { return Value(depth + 1); });
       case '"':
@@ -494,14 +523,15 @@ class QuickWalk {
   bool Scr() {
     bool haveVersion = false;
     bool haveComponents = false;
-    const bool read = Object(1, [&](std::string_view key) {
+    const bool read = Object(1, [&](std::string_view key, Keys& keys) {
       if (Is(key, kVersion)) {
         std::string_view version;
         haveVersion = true;
-        return Integer(&version) && version == "1"sv;
+        return keys.First(1) && Integer(&version) && version == "1"sv;
       }
-      if (!Is(key, kComponents)) return Value(2);
+      if (!Is(key, kComponents)) return keys.FirstOther(key) && Value(2);
       haveComponents = true;
+      if (!keys.First(2)) return false;
       if (plan->copy) return StreamedList();
       return NonEmptyArray([&] {
         SkipSpace();
@@ -519,25 +549,25 @@ class QuickWalk {
 
   bool Component(ComponentView* record) {
     bool haveClass = false;
-    const bool read = Object(2, [&](std::string_view key) {
+    const bool read = Object(2, [&](std::string_view key, Keys& keys) {
       if (Is(key, kImplementationClass)) {
         std::string_view name;
         haveClass = true;
-        if (!NonEmptyString(&name)) return false;
+        if (!keys.First(1) || !NonEmptyString(&name)) return false;
         if constexpr (kFilling) record->implementationClass = name;
         return true;
       }
       if (Is(key, kInjectReferences)) {
         bool inject = true;
-        if (!Boolean(&inject)) return false;
+        if (!keys.First(2) || !Boolean(&inject)) return false;
         if constexpr (kFilling) record->injectReferences = inject;
         return true;
       }
-      if (Is(key, kService)) return Service(record);
+      if (Is(key, kService)) return keys.First(4) && Service(record);
       if (Is(key, kReferences)) {
-        return References(kFilling ? &record->references : nullptr);
+        return keys.First(8) && References(kFilling ? &record->references : nullptr);
       }
-      return Value(3);
+      return keys.FirstOther(key) && Value(3);
     });
     return read && haveClass;
   }
@@ -545,16 +575,16 @@ class QuickWalk {
   bool Service(ComponentView* record) {
     std::string_view scope = kScopeWords[0];
     bool haveInterfaces = false;
-    const bool read = Object(3, [&](std::string_view key) {
-      if (Is(key, kScope)) return Choice(kScopeWords, &scope);
-      if (!Is(key, kInterfaces)) return Value(4);
+    const bool read = Object(3, [&](std::string_view key, Keys& keys) {
+      if (Is(key, kScope)) return keys.First(1) && Choice(kScopeWords, &scope);
+      if (!Is(key, kInterfaces)) return keys.FirstOther(key) && Value(4);
       haveInterfaces = true;
-      return NonEmptyArray([&] {
-        std::string_view name;
-        if (!NonEmptyString(&name)) return false;
-        if constexpr (kFilling) record->interfaces.push_back(name);
-        return true;
-      });
+      return keys.First(2) && NonEmptyArray([&] {
+               std::string_view name;
+               if (!NonEmptyString(&name)) return false;
+               if constexpr (kFilling) record->interfaces.push_back(name);
+               return true;
+             });
     });
     if (!read || !haveInterfaces) return false;
     if constexpr (kFilling) record->scope = scope;
@@ -570,14 +600,16 @@ class QuickWalk {
     std::string_view cardinality = kCardinalityWords[0];
     std::string_view policy = kPolicyWords[0];
     std::string_view policyOption = kPolicyOptionWords[0];
-    const bool read = Object(4, [&](std::string_view key) {
-      if (Is(key, kName)) return NonEmptyString(&name);
-      if (Is(key, kInterface)) return NonEmptyString(&interfaceName);
-      if (Is(key, kCardinality)) return Choice(kCardinalityWords, &cardinality);
-      if (Is(key, kPolicy)) return Choice(kPolicyWords, &policy);
-      if (Is(key, kPolicyOption)) return Choice(kPolicyOptionWords, &policyOption);
-      if (Is(key, kTarget)) return NonEmptyString(&target);
-      return Value(5);
+    const bool read = Object(4, [&](std::string_view key, Keys& keys) {
+      if (Is(key, kName)) return keys.First(1) && NonEmptyString(&name);
+      if (Is(key, kInterface)) return keys.First(2) && NonEmptyString(&interfaceName);
+      if (Is(key, kCardinality)) return keys.First(4) && Choice(kCardinalityWords, &cardinality);
+      if (Is(key, kPolicy)) return keys.First(8) && Choice(kPolicyWords, &policy);
+      if (Is(key, kPolicyOption)) {
+        return keys.First(16) && Choice(kPolicyOptionWords, &policyOption);
+      }
+      if (Is(key, kTarget)) return keys.First(32) && NonEmptyString(&target);
+      return keys.FirstOther(key) && Value(5);
     });
     if (!read || name.empty() || interfaceName.empty()) return false;
     if constexpr (kFilling) {

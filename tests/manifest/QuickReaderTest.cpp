@@ -218,6 +218,45 @@ TEST(QuickReaderTest, TakesPlainInputAndLeavesTheUnusualToTheDocument) {
 // reader lets pass differs between JsonCpp versions (a tab, from 1.9.7 on),
 // so the quick reader leaves every one to the document path, in a value,
 // a key, or a member it passes over.
+TEST(QuickReaderTest, EveryKeyTwiceIsLeftToTheDocument) {
+  const std::string a = "\"implementation-class\": \"A\"";
+  const std::string service = "\"service\": {\"interfaces\": [\"I\"]}";
+  const std::string reference = "\"name\": \"r\", \"interface\": \"J\"";
+  const std::string root = "\"scr\": {\"version\": 1, \"components\": [{" + a + "}]}";
+  const std::vector<std::string> texts = {
+      "{" + root + ", " + root + "}",
+      "{\"scr\": {\"version\": 1, \"version\": 1, \"components\": [{" + a + "}]}}",
+      "{\"scr\": {\"version\": 1, \"components\": [{" + a + "}], \"components\": [{" + a + "}]}}",
+      "{\"scr\": {\"version\": 1, \"x\": 0, \"components\": [{" + a + "}], \"x\": 0}}",
+      Manifest("{" + a + ", \"inject-references\": true, \"inject-references\": true}"),
+      Manifest("{" + a + ", " + service + ", " + service + "}"),
+      Manifest("{" + a + ", \"references\": [{" + reference + "}], \"references\": [{" + reference +
+               "}]}"),
+      Manifest("{" + a + ", \"x\": 0, \"y\": 0, \"x\": 0}"),
+      Manifest("{" + a +
+               ", \"service\": {\"scope\": null, \"interfaces\": [\"I\"], \"scope\": "
+               "null}}"),
+      Manifest("{" + a + ", \"service\": {\"interfaces\": [\"I\"], \"interfaces\": [\"I\"]}}"),
+      Manifest("{" + a + ", \"service\": {\"interfaces\": [\"I\"], \"x\": 0, \"x\": 0}}"),
+      Manifest("{" + a + ", \"references\": [{" + reference + ", \"name\": \"s\"}]}"),
+      Manifest("{" + a + ", \"references\": [{" + reference + ", \"interface\": \"K\"}]}"),
+      Manifest("{" + a + ", \"references\": [{" + reference +
+               ", \"cardinality\": \"1..1\", \"cardinality\": \"1..1\"}]}"),
+      Manifest("{" + a + ", \"references\": [{" + reference +
+               ", \"policy\": \"static\", \"policy\": \"static\"}]}"),
+      Manifest("{" + a + ", \"references\": [{" + reference +
+               ", \"policy-option\": null, \"policy-option\": null}]}"),
+      Manifest("{" + a + ", \"references\": [{" + reference +
+               ", \"target\": \"(a=1)\", \"target\": \"(a=1)\"}]}"),
+      Manifest("{" + a + ", \"references\": [{" + reference + ", \"x\": 0, \"x\": 0}]}"),
+  };
+  for (const std::string& text : texts) {
+    EXPECT_FALSE(ReadByDocument(text).accepted) << text;
+    EXPECT_FALSE(QuickReadAll(text).has_value()) << text;
+    EXPECT_FALSE(QuickReadOnce(text, {}, [](const ComponentView&) {})) << text;
+  }
+}
+
 TEST(QuickReaderTest, EveryRawControlByteInAStringIsLeftToTheDocument) {
   for (int byte = 0; byte < 0x20; ++byte) {
     const std::string c(1, static_cast<char>(byte));
