@@ -2,7 +2,7 @@
 """ferrox in a parallel build: wall and CPU (user + system) times, side by
 side and interleaved, medians.
 
-threads.py FERROX COPY_FLOOR WORKDIR
+threads.py FERROX COPY_FLOOR WORKDIR [--earlier EARLIER_FERROX]
 
 - busy: as many spinning processes as processors, started and stopped
   here; ferrox as a build runs it (no jobserver, no FERROX_THREADS)
@@ -12,7 +12,10 @@ threads.py FERROX COPY_FLOOR WORKDIR
   nproc - 1 tokens named in MAKEFLAGS as make 4.4 names it, against one
   thread and the copy floor; every token must be back after each run.
 
-Each at 45, 1,000, 20,000 and 100,000 components (WORKDIR/m<N>.json)."""
+Each at 45, 1,000, 20,000 and 100,000 components (WORKDIR/m<N>.json). An
+earlier ferrox, when given, runs in both as a build runs it, interleaved with
+the rest."""
+import argparse
 import os
 import statistics
 import subprocess
@@ -21,7 +24,13 @@ import tempfile
 
 from spawn import run
 
-ferrox, copy_floor, workdir = sys.argv[1:4]
+parser = argparse.ArgumentParser()
+parser.add_argument("ferrox")
+parser.add_argument("copy_floor")
+parser.add_argument("workdir")
+parser.add_argument("--earlier")
+arguments = parser.parse_args()
+ferrox, copy_floor, workdir = arguments.ferrox, arguments.copy_floor, arguments.workdir
 SIZES = {45: 40, 1000: 30, 20000: 11, 100000: 7}  # components: rounds
 processors = os.cpu_count()
 
@@ -30,8 +39,8 @@ def manifest(n):
     return os.path.join(workdir, "m%d.json" % n)
 
 
-def generator(n, name):
-    return [ferrox, "--manifest", manifest(n), "--out-file",
+def generator(n, name, program=None):
+    return [program or ferrox, "--manifest", manifest(n), "--out-file",
             os.path.join(workdir, "threads-%s-%d.cpp" % (name, n)), "--include-headers", "a.hpp"]
 
 
@@ -83,6 +92,12 @@ for n in SIZES:
     with open(generator(n, "one")[4], "rb") as one, open(generator(n, "all")[4], "rb") as every:
         if one.read() != every.read():
             sys.exit("%d components: one thread and every thread write other bytes" % n)
+    if arguments.earlier:
+        run(generator(n, "earlier", arguments.earlier), plain())
+        with open(generator(n, "one")[4], "rb") as one:
+            with open(generator(n, "earlier")[4], "rb") as earlier:
+                if one.read() != earlier.read():
+                    sys.exit("%d components: the earlier ferrox writes other bytes" % n)
 
 print("processor: %d processors; ferrox %s" % (processors, ferrox))
 spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(processors)]
@@ -92,6 +107,8 @@ try:
         busy[("default", n)] = (generator(n, "default"), plain())
         busy[("one thread", n)] = (generator(n, "one"), plain(FERROX_THREADS="1"))
         busy[("every processor", n)] = (generator(n, "all"), plain(FERROX_THREADS="all"))
+        if arguments.earlier:
+            busy[("earlier", n)] = (generator(n, "earlier", arguments.earlier), plain())
     busy = measure(busy)
 finally:
     for spinner in spinners:
@@ -100,6 +117,8 @@ finally:
 table("busy: %d spinning processes" % processors, busy)
 ratio("busy: default / one thread", busy, "default", "one thread", 1.05)
 ratio("busy: every processor / one thread", busy, "every processor", "one thread", None)
+if arguments.earlier:
+    ratio("busy: default / earlier", busy, "default", "earlier", None)
 
 with tempfile.TemporaryDirectory() as scratch:
     fifo = os.path.join(scratch, "jobserver")
@@ -126,6 +145,9 @@ with tempfile.TemporaryDirectory() as scratch:
         quiet[("jobserver", n)] = (generator(n, "jobserver"), plain(MAKEFLAGS=granted))
         quiet[("one thread", n)] = (generator(n, "one"), plain(FERROX_THREADS="1"))
         quiet[("copy floor", n)] = ([copy_floor, manifest(n), out, str(size)], plain())
+        if arguments.earlier:
+            quiet[("earlier", n)] = (generator(n, "earlier", arguments.earlier),
+                                     plain(MAKEFLAGS=granted))
     quiet = measure(quiet, tokens_back)
     os.close(pipe)
 table("quiet: a jobserver of %d tokens" % tokens, quiet)
@@ -136,3 +158,6 @@ for a, target in (("jobserver", 2.0), ("one thread", 3.0)):
     print("%-44s %8d  wall %6.3f  <= %.2f  %s" % ("quiet: %s / copy floor" % a, 100000, wall, target,
                                                  "met" if wall <= target else "MISSED"))
 ratio("quiet: jobserver / one thread", quiet, "jobserver", "one thread", None)
+if arguments.earlier:
+    ratio("quiet: jobserver / earlier", quiet, "jobserver", "earlier", None)
+    ratio("quiet: one thread / earlier", quiet, "one thread", "earlier", None)
