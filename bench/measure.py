@@ -147,14 +147,15 @@ P, D, C, S = "parse floor", "document path", "copy floor", "start-up floor"
 N, H = MODES
 
 
-# Targets: the quick path within twice the copy floor and a tenth of the
-# parse floor; memory no more than ferrox 1.0.0's here (0.184 of the parse
+# Targets: the quick path, on one thread as a build runs it, within three
+# times the copy floor (twice with threads granted: bench/threads.py) and a
+# tenth of the parse floor; memory no more than ferrox 1.0.0's here (0.184 of the parse
 # floor's); a manifest that falls back after a full quick scan within 1.3
 # parse floors; one component no dearer to start than before.
 def ratios(F):
     return [
         ("wall, %s / parse floor, N=100000" % F, (F, "m100000"), (P, "m100000"), 0.10),
-        ("wall, %s / copy floor, N=100000" % F, (F, "m100000"), (C, "m100000"), 2.0),
+        ("wall, %s / copy floor, N=100000" % F, (F, "m100000"), (C, "m100000"), 3.0),
         ("peak memory, %s / parse floor, N=100000" % F, (F, "m100000"), (P, "m100000"), 0.19),
         ("wall, commented: %s / parse floor" % F, (F, "m100000-comment"), (P, "m100000"), 1.30),
         ("wall, fallback: %s / document path" % F, (F, "m100000-comment"),

@@ -67,7 +67,7 @@ void RunGenerator(const std::vector<std::string>& args, const RunEnvironment& en
   // Threads beyond this one only where the build grants them and the
   // manifest is large enough for them to pay. They end before the grant's
   // tokens go back, however the run ends.
-  const ThreadGrant grant(environment, RegularFileSize(manifestPath), ProcessorsAllowed());
+  const ThreadGrant grant(environment, RegularFileSize(manifestPath), &ProcessorsAllowed);
   if (grant.Extra() == 0) {
     if (std::unique_ptr<OutputFile> early = OutputFile::OpenStaged(outputPath)) {
       std::optional<ManifestRead> manifest = WriteAsRead(manifestPath, headers, *early);

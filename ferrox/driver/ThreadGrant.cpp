@@ -20,6 +20,13 @@ std::optional<std::size_t> RequestedThreads(const std::string& value, std::size_
 }  // namespace
 
 ThreadGrant::ThreadGrant(const RunEnvironment& environment, std::uint64_t manifestSize,
+                         std::size_t (*processors)())
+    : ThreadGrant(environment, manifestSize,
+                  manifestSize >= kThreadedSize && (environment.threads || environment.makeflags)
+                      ? processors()
+                      : 1) {}
+
+ThreadGrant::ThreadGrant(const RunEnvironment& environment, std::uint64_t manifestSize,
                          std::size_t processors) {
   if (manifestSize < kThreadedSize || processors < 2) return;
   const std::size_t most = processors - 1;

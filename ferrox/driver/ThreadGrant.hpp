@@ -28,6 +28,11 @@ class ThreadGrant {
 
   ThreadGrant(const RunEnvironment& environment, std::uint64_t manifestSize,
               std::size_t processors);
+  // The same, the processors asked for only where threads may be granted:
+  // finding them reads files, which would cost a small run a tenth of its
+  // instructions.
+  ThreadGrant(const RunEnvironment& environment, std::uint64_t manifestSize,
+              std::size_t (*processors)());
   ThreadGrant(const ThreadGrant&) = delete;
   ThreadGrant& operator=(const ThreadGrant&) = delete;
 
