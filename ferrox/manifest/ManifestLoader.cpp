@@ -36,6 +36,41 @@ std::string ReadWholeStream(std::istream& in) {
   return text;
 }
 
+// The manifest's file, opened and its text at hand.
+ManifestRead OpenManifest(const std::string& path) {
+  ManifestRead manifest;
+  // A large text is not read whole: its components are copied a window at
+  // a time by the quick reader.
+  manifest.content = std::make_unique<FileContent>(path, QuickSplit::kStreamedSize);
+  switch (manifest.content->status()) {
+    case FileContent::Status::kRead:
+      break;
+    case FileContent::Status::kNotOpened:
+      throw std::runtime_error(kNotOpened);
+    case FileContent::Status::kNotRead:
+      throw std::runtime_error(kNotRead);
+  }
+  return manifest;
+}
+
+QuickSplit SplitFor(const FileContent& content, const TaskRunner& tasks) {
+  const FileContent* file = &content;
+  return QuickSplitFor(content.text().size(), tasks,
+                       [file](std::size_t offset, char* into, std::size_t size) {
+                         return file->CopyOut(offset, into, size);
+                       });
+}
+
+// Any manifest the quick reader is not sure of: its records through a
+// document, or the manifest's message.
+void ReadByDocument(ManifestRead& manifest) {
+  const std::string_view whole = manifest.content->WholeText();
+  if (manifest.content->status() != FileContent::Status::kRead) throw std::runtime_error(kNotRead);
+  manifest.document = std::make_unique<Json::Value>(ParseManifestText(whole));
+  manifest.content.reset();
+  manifest.components = ParseManifestDocument(*manifest.document);
+}
+
 }  // namespace
 
 Json::Value ManifestReaderSettings() {
@@ -93,45 +128,6 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
       CreateManifestParser(static_cast<std::uint32_t>(version.Value().asInt()));
   return parser->ParseComponents(scr.Value());
 }
-
-namespace {
-
-// The manifest's file, opened and its text at hand.
-ManifestRead OpenManifest(const std::string& path) {
-  ManifestRead manifest;
-  // A large text is not read whole: its components are copied a window at
-  // a time by the quick reader.
-  manifest.content = std::make_unique<FileContent>(path, QuickSplit::kStreamedSize);
-  switch (manifest.content->status()) {
-    case FileContent::Status::kRead:
-      break;
-    case FileContent::Status::kNotOpened:
-      throw std::runtime_error(kNotOpened);
-    case FileContent::Status::kNotRead:
-      throw std::runtime_error(kNotRead);
-  }
-  return manifest;
-}
-
-QuickSplit SplitFor(const FileContent& content, const TaskRunner& tasks) {
-  const FileContent* file = &content;
-  return QuickSplitFor(content.text().size(), tasks,
-                       [file](std::size_t offset, char* into, std::size_t size) {
-                         return file->CopyOut(offset, into, size);
-                       });
-}
-
-// Any manifest the quick reader is not sure of: its records through a
-// document, or the manifest's message.
-void ReadByDocument(ManifestRead& manifest) {
-  const std::string_view whole = manifest.content->WholeText();
-  if (manifest.content->status() != FileContent::Status::kRead) throw std::runtime_error(kNotRead);
-  manifest.document = std::make_unique<Json::Value>(ParseManifestText(whole));
-  manifest.content.reset();
-  manifest.components = ParseManifestDocument(*manifest.document);
-}
-
-}  // namespace
 
 ManifestRead ReadManifest(const std::string& path, const TaskRunner& tasks) {
   ManifestRead manifest = OpenManifest(path);
