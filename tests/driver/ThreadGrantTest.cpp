@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ferrox/driver/ThreadGrant.hpp"
@@ -186,6 +190,45 @@ TEST(ThreadGrantTest, TheProcessorsAreThoseTheProcessMayRunOn) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(0, WEXITSTATUS(status)) << "1: more than the one processor; 3: no affinity";
+}
+
+// The kernel's cgroup files stood in for by a private mount, in a child of
+// its own: a quota of 1.5 processors on the process's own cgroup, none on
+// those above it, leaves two.
+TEST(ThreadGrantTest, ACgroupQuotaHoldsTheProcessors) {
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/sys/fs/cgroup", "tmpfs", 0, nullptr) != 0) {
+      _exit(4);
+    }
+    std::ifstream membership("/proc/self/cgroup");
+    std::string line, group;
+    while (std::getline(membership, line)) {
+      if (line.rfind("0::/", 0) == 0) group = line.substr(3);
+    }
+    if (group.empty()) _exit(4);
+    const std::string own = "/sys/fs/cgroup" + (group == "/" ? std::string() : group);
+    std::error_code ignored;
+    std::filesystem::create_directories(own, ignored);
+    if (own != "/sys/fs/cgroup") std::ofstream("/sys/fs/cgroup/cpu.max") << "max 100000\n";
+    std::ofstream(own + "/cpu.max") << "150000 100000\n";
+    const std::size_t allowed = ProcessorsAllowed();
+    cpu_set_t mask;
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0) _exit(3);
+    const std::size_t expected = std::min<std::size_t>(2, CPU_COUNT(&mask));
+    _exit(allowed == expected &&
+                  Granted({std::nullopt, std::string("all")}, kLarge, allowed) == expected - 1
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "no private mount here (not root?)";
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: the quota not taken; 3: no affinity";
 }
 
 }  // namespace
