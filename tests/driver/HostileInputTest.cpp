@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -155,6 +156,8 @@ TEST(HostileInputTest, AFifoAsOutputIsOpenedOnlyOnceTheManifestIsRead) {
   EXPECT_EQ(255, refused.status);
   EXPECT_NE(std::string::npos, refused.err.find("inject-references")) << refused.err;
 
+  // Windows has no FIFOs: under Wine one is not written as the device it is.
+  if (std::getenv("FERROX_UNDER_WINE") != nullptr) return;
   dir.Write("m.json", Manifest("{\"implementation-class\": \"Piped\"}"));
   std::string received;
   std::thread reader([&dir, &received] { received = ReadWholeFile(dir / "out.cpp"); });
