@@ -80,13 +80,12 @@ void QuickReadPiece(const QuickManifest& manifest, std::size_t index, QuickScrat
 }
 
 bool QuickReadOnce(std::string_view text, const QuickSplit& split, const ComponentConsumer& each) {
-  QuickSplit alone = split;
-  alone.tasks = {};
   ComponentView record;
-  PieceCutter cutter(alone.pieceSize);
+  PieceCutter cutter(split.pieceSize);
   std::size_t count = 0;
+  // No segments: the walk reads the whole list itself.
   return QuickWalk<true, true>(text.data(), text.data() + text.size(), record, each)
-      .Manifest(alone, nullptr, cutter, &count);
+      .Manifest(split, nullptr, cutter, &count);
 }
 
 void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each) {
