@@ -50,7 +50,7 @@ std::string_view InjectFlagType(bool injectReferences) {
 // A "{0}" never forms across a name's edge: no template puts "{" or "{0"
 // before one, nor "}" or "0}" after it. So filling each name on its own
 // gives the text that filling the whole expression would.
-void AppendBinderExpression(TextBuffer& out, const ReferenceView& reference,
+void AppendBinderExpression(TextBuffer& out, const ReferenceSpec& reference,
                             std::string_view implementationClass) {
   using namespace fixed_text;
   const bool isStatic = manifest::MatchesIgnoringCase(reference.policy, manifest::kStaticPolicy);
@@ -67,11 +67,11 @@ void AppendBinderExpression(TextBuffer& out, const ReferenceView& reference,
   AppendFilledBy(out, isStatic ? kStaticBinder : kDynamicBinder, fill);
 }
 
-void AppendReferenceInterfaces(TextBuffer& out, const ComponentView& component) {
+void AppendReferenceInterfaces(TextBuffer& out, const ComponentSpec& component) {
   AppendJoined(out, component.references,
-               [](const ReferenceView& reference) { return reference.interfaceName; });
+               [](const ReferenceSpec& reference) { return std::string_view(reference.interfaceName); });
 }
 
-void AppendServiceInterfaces(TextBuffer& out, const ComponentView& component) {
-  AppendJoined(out, component.interfaces, [](std::string_view name) { return name; });
+void AppendServiceInterfaces(TextBuffer& out, const ServiceSpec& service) {
+  AppendJoined(out, service.interfaces, [](const std::string& name) { return std::string_view(name); });
 }

@@ -16,8 +16,8 @@ std::string_view InjectFlagType(bool injectReferences);
 // The make_shared expression for one binder of a component of the class:
 // the class stands for every "{0}" in it, those the reference's names hold
 // too.
-void AppendBinderExpression(TextBuffer& out, const ReferenceView& reference,
+void AppendBinderExpression(TextBuffer& out, const ReferenceSpec& reference,
                             std::string_view implementationClass);
 
-void AppendReferenceInterfaces(TextBuffer& out, const ComponentView& component);
-void AppendServiceInterfaces(TextBuffer& out, const ComponentView& component);
+void AppendReferenceInterfaces(TextBuffer& out, const ComponentSpec& component);
+void AppendServiceInterfaces(TextBuffer& out, const ServiceSpec& service);

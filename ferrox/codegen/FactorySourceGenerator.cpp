@@ -20,29 +20,42 @@ void WriteLine(TextBuffer& text, const Template& pieces,
   text.append(fixed_text::kLineFeed);
 }
 
-}  // namespace
-
-void AppendPrologue(TextBuffer& text, const std::vector<std::string>& headers) {
+void WritePrologue(TextBuffer& text, const std::vector<std::string>& headers) {
   using namespace fixed_text;
   text.append(kIncludeBlock);
   for (const std::string& header : headers) WriteLine(text, kIncludeLine, {header});
   text.append(kAliasBlock);
 }
 
-void ComponentSourceWriter::Add(TextBuffer& text, const ComponentView& component) {
+}  // namespace
+
+FactorySourceGenerator::FactorySourceGenerator(const std::vector<std::string>& headers,
+                                               const std::vector<ComponentSpec>& components)
+    : FactorySourceGenerator(headers, nullptr, 0) {
+  for (const ComponentSpec& component : components) Add(component);
+}
+
+FactorySourceGenerator::FactorySourceGenerator(const std::vector<std::string>& headers,
+                                               Sink textSink, std::size_t size)
+    : sink(std::move(textSink)), pieceSize(size) {
+  WritePrologue(text, headers);
+  Flush();
+}
+
+void FactorySourceGenerator::Add(const ComponentSpec& component) {
   // The same identifier ends both function names.
   id.clear();
   AppendComponentId(id, component.implementationClass);
-  WriteCreationFunction(text, component);
+  WriteCreationFunction(component);
   WriteLine(text, fixed_text::kDeletionFunction, {id.view()});
+  Flush();
 }
 
-void ComponentSourceWriter::WriteCreationFunction(TextBuffer& text,
-                                                  const ComponentView& component) {
+void FactorySourceGenerator::WriteCreationFunction(const ComponentSpec& component) {
   using namespace fixed_text;
   WriteLine(text, kFactoryHead, {id.view()});
   const bool binders = !component.references.empty();
-  if (binders) WriteBinders(text, component);
+  if (binders) WriteBinders(component);
   // The lists are written straight into their slots.
   const auto fill = [&](TextBuffer& out, std::uint64_t slot) {
     switch (slot) {
@@ -50,7 +63,7 @@ void ComponentSourceWriter::WriteCreationFunction(TextBuffer& text,
         out.append(component.implementationClass);
         return;
       case 1:
-        AppendServiceInterfaces(out, component);
+        AppendServiceInterfaces(out, component.service);
         return;
       case 2:
         out.append(InjectFlagType(component.injectReferences));
@@ -71,10 +84,10 @@ void ComponentSourceWriter::WriteCreationFunction(TextBuffer& text,
   WriteLine(text, kFactoryEnd, {});
 }
 
-void ComponentSourceWriter::WriteBinders(TextBuffer& text, const ComponentView& component) {
+void FactorySourceGenerator::WriteBinders(const ComponentSpec& component) {
   using namespace fixed_text;
   WriteLine(text, kBinderVector, {component.implementationClass});
-  for (const ReferenceView& reference : component.references) {
+  for (const ReferenceSpec& reference : component.references) {
     // The binder is written straight into the statement's one slot.
     AppendFilledBy(text, kBinderStatement, [&](TextBuffer& out, std::uint64_t) {
       AppendBinderExpression(out, reference, component.implementationClass);
@@ -83,20 +96,7 @@ void ComponentSourceWriter::WriteBinders(TextBuffer& text, const ComponentView& 
   }
 }
 
-FactorySourceWriter::FactorySourceWriter(const std::vector<std::string>& headers, Sink textSink,
-                                         std::size_t size)
-    : sink(std::move(textSink)), pieceSize(size) {
-  AppendPrologue(text, headers);
-  Flush();
-}
-
-void FactorySourceWriter::Add(const ComponentView& component) {
-  components.Add(text, component);
-  Flush();
-}
-
-// Pieces end between lines, where a reader of the output can take them.
-void FactorySourceWriter::Flush() {
+void FactorySourceGenerator::Flush() {
   if (!sink) return;
   // Sized once the text is plainly large: a piece overshoots its size by at
   // most the component that fills it, and a small output never asks for more.
@@ -109,27 +109,11 @@ void FactorySourceWriter::Flush() {
   }
 }
 
-void FactorySourceWriter::Finish() {
+void FactorySourceGenerator::Finish() {
   if (sink && text.size() != 0) {
     sink(text.view());
     text.clear();
   }
 }
 
-std::string FactorySourceWriter::TakeText() && { return std::move(text).Take(); }
-
-FactorySourceGenerator::FactorySourceGenerator(std::vector<std::string> headerList,
-                                               std::vector<ComponentSpec> componentList)
-    : headers(std::move(headerList)), components(std::move(componentList)) {
-  FactorySourceWriter writer(headers, nullptr, 0);
-  ComponentView view;
-  for (const ComponentSpec& component : components) {
-    ViewOf(component, view);
-    writer.Add(view);
-  }
-  text = std::move(writer).TakeText();
-}
-
-std::string FactorySourceGenerator::GetSource() const { return text; }
-
-std::string FactorySourceGenerator::TakeSource() && { return std::move(text); }
+std::string FactorySourceGenerator::GetSource() const { return std::string(text.view()); }

@@ -3,75 +3,10 @@
 #include <json/reader.h>
 
 #include <memory>
-#include <optional>
 #include <stdexcept>
-#include <utility>
 
 #include "ferrox/manifest/ManifestMember.hpp"
 #include "ferrox/records/ManifestVocabulary.hpp"
-
-namespace {
-
-constexpr const char* kNotOpened = "Failed to open manifest file";
-constexpr const char* kNotRead = "Failed to read manifest file";
-
-std::string ReadWholeStream(std::istream& in) {
-  if (!in.good()) throw std::runtime_error(kNotRead);
-  std::string text;
-  // Reserving the size up front keeps one copy of the text in memory. A pipe
-  // cannot seek; it just grows as it is read.
-  const std::streampos start = in.tellg();
-  if (start != std::streampos(-1) && in.seekg(0, std::ios::end)) {
-    const std::streampos end = in.tellg();
-    if (end > start) text.reserve(static_cast<std::size_t>(end - start));
-    AdviseLargeBuffer(text.data(), text.capacity());
-    in.seekg(start);
-  }
-  in.clear();
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) throw std::runtime_error(kNotRead);
-  return text;
-}
-
-// The manifest's file, opened and its text at hand.
-ManifestRead OpenManifest(const std::string& path) {
-  ManifestRead manifest;
-  // A large text is not read whole: its components are copied a window at
-  // a time by the quick reader.
-  manifest.content = std::make_unique<FileContent>(path, QuickSplit::kStreamedSize);
-  switch (manifest.content->status()) {
-    case FileContent::Status::kRead:
-      break;
-    case FileContent::Status::kNotOpened:
-      throw std::runtime_error(kNotOpened);
-    case FileContent::Status::kNotRead:
-      throw std::runtime_error(kNotRead);
-  }
-  return manifest;
-}
-
-QuickSplit SplitFor(const FileContent& content, const TaskRunner& tasks) {
-  const FileContent* file = &content;
-  return QuickSplitFor(content.text().size(), tasks,
-                       [file](std::size_t offset, char* into, std::size_t size) {
-                         return file->CopyOut(offset, into, size);
-                       });
-}
-
-// Any manifest the quick reader is not sure of: its records through a
-// document, or the manifest's message.
-void ReadByDocument(ManifestRead& manifest) {
-  const std::string_view whole = manifest.content->WholeText();
-  if (manifest.content->status() != FileContent::Status::kRead) throw std::runtime_error(kNotRead);
-  manifest.document = std::make_unique<Json::Value>(ParseManifestText(whole));
-  manifest.content.reset();
-  manifest.components = ParseManifestDocument(*manifest.document);
-}
-
-}  // namespace
 
 Json::Value ManifestReaderSettings() {
   Json::Value settings;
@@ -95,11 +30,7 @@ Json::Value ManifestReaderSettings() {
   return settings;
 }
 
-Json::Value LoadManifestDocument(std::istream& manifest) {
-  return ParseManifestText(ReadWholeStream(manifest));
-}
-
-Json::Value ParseManifestText(std::string_view text) {
+Json::Value LoadManifestDocument(std::string_view text) {
   Json::Value document;
   Json::CharReaderBuilder builder;
   builder.settings_ = ManifestReaderSettings();
@@ -129,24 +60,7 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
   return parser->ParseComponents(scr.Value());
 }
 
-ManifestRead ReadManifest(const std::string& path, const TaskRunner& tasks) {
-  ManifestRead manifest = OpenManifest(path);
-  // Most manifests are plainly valid and need no document; the rest, and
-  // every error, take the document path.
-  manifest.quick = QuickCheck(manifest.content->text(), SplitFor(*manifest.content, tasks));
-  if (manifest.quick) return manifest;
-  ReadByDocument(manifest);
-  return manifest;
-}
-
-ManifestRead ReadManifestOnce(const std::string& path, const ComponentConsumer& early) {
-  ManifestRead manifest = OpenManifest(path);
-  manifest.handedOn =
-      QuickReadOnce(manifest.content->text(), SplitFor(*manifest.content, {}), early);
-  if (manifest.handedOn) {
-    manifest.content.reset();
-    return manifest;
-  }
-  ReadByDocument(manifest);
-  return manifest;
+std::vector<ComponentSpec> ReadManifestDocument(ManifestFile& manifest) {
+  const std::string text = manifest.WholeText();
+  return ParseManifestDocument(LoadManifestDocument(text));
 }

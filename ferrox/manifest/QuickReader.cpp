@@ -1,109 +1,170 @@
 #include "ferrox/manifest/QuickReader.hpp"
 
-#include <algorithm>
-#include <atomic>
-#include <cstddef>
-#include <optional>
-#include <stdexcept>
-#include <string>
-#include <utility>
+#include <string_view>
 
-#include "ferrox/manifest/QuickSegments.hpp"
-#include "ferrox/manifest/QuickWalk.hpp"
-#include "ferrox/manifest/TextWindow.hpp"
+#include "ferrox/manifest/ComponentReader.hpp"
+#include "ferrox/manifest/JsonCursor.hpp"
+#include "ferrox/records/ManifestVocabulary.hpp"
 
-using quick_read::PieceCutter;
-using quick_read::QuickSegments;
-using quick_read::QuickWalk;
-using quick_read::TextWindow;
+namespace {
 
-QuickSplit QuickSplitFor(std::size_t textSize, const TaskRunner& tasks, TextCopier copy) {
-  QuickSplit split;
-  if (textSize < QuickSplit::kStreamedSize || !copy) return split;
-  split.copy = std::move(copy);
-  // More segments than threads: those that start late, or find more work in
-  // theirs, take fewer, and the walk reads one itself when none has begun it.
-  if (tasks.threads == 0 || !tasks.start) return split;
-  split.tasks = tasks;
-  const std::size_t threads = tasks.threads + 1;
-  split.segments = std::max<std::size_t>(
-      1, std::min(threads * QuickSplit::kSegmentsPerThread, textSize / QuickSplit::kSegmentSize));
-  return split;
-}
+using namespace quick_read;
 
-std::optional<QuickManifest> QuickCheck(std::string_view text, const QuickSplit& split) {
-  const char* const begin = text.data();
-  const std::size_t size = text.size();
-  const std::size_t count = split.copy ? std::max<std::size_t>(1, split.segments) : 1;
-  QuickSegments runs(
-      size, count, split.tasks,
-      [&split, begin, size](std::size_t from, std::size_t limit, const std::atomic<bool>& stop) {
-        TextWindow window(split.copy, size, split.windowSize);
-        return QuickWalk<true>(begin, begin + size)
-            .Run(window, from, true, limit, split.pieceSize, stop);
-      });
-  PieceCutter cutter(split.pieceSize);
-  QuickManifest manifest;
-  manifest.text = text;
-  manifest.copy = split.copy;
-  if (!QuickWalk<true>(begin, begin + size)
-           .Manifest(split, &runs, cutter, &manifest.componentCount)) {
-    return std::nullopt;
+// Text a unit asks the window to hold ahead of it: far more than most
+// components take.
+constexpr std::size_t kAhead = std::size_t{8} << 10;
+// A read that stops this close to the end of the text held may have been
+// stopped by that end, not by the text.
+constexpr std::ptrdiff_t kNearEnd = 64;
+
+// What a member's unit did with its value.
+enum class Member { kNotSure, kRead, kNested };
+
+// The walk over the manifest's text in units: the root's and "scr"'s
+// members one at a time, the components one at a time. Each unit begins
+// with the comma or bracket before it and is read whole from the window,
+// with at least one byte after it, so a unit read is never one cut short
+// by the window's end.
+class ManifestWalk {
+ public:
+  ManifestWalk(TextSource& text, std::size_t room, const ComponentConsumer& consumer)
+      : window(text, room), each(consumer) {}
+
+  bool Manifest() {
+    bool haveScr = false;
+    const bool read = StreamedObject(
+        [&](std::string_view key, KeySet& keys, JsonCursor& cursor) {
+          if (KeyIs(key, manifest::kScr)) {
+            haveScr = true;
+            return keys.AddWord(kScrKey) ? Member::kNested : Member::kNotSure;
+          }
+          return keys.AddOther(key) && cursor.SkipValue(1) ? Member::kRead : Member::kNotSure;
+        },
+        [&] { return Scr(); });
+    return read && haveScr && OnlySpaceFollows();
   }
-  manifest.pieces.reserve(cutter.pieces.size());
-  for (const auto& [offset, length] : cutter.pieces)
-    manifest.pieces.push_back(text.substr(offset, length));
-  return manifest;
-}
 
-void QuickReadPiece(const QuickManifest& manifest, std::size_t index, QuickScratch& scratch,
-                    const ComponentConsumer& each) {
-  std::string_view piece = manifest.pieces[index];
-  if (!manifest.copy) {
-    // The same steps over the same text as the check, which it passed.
-    if (!QuickWalk<false>(piece.data(), piece.data() + piece.size(), scratch.record, each)
-             .Piece()) {
-      throw std::logic_error("the quick reader's walks disagree");
+ private:
+  bool Scr() {
+    bool haveVersion = false;
+    bool haveComponents = false;
+    const bool read = StreamedObject(
+        [&](std::string_view key, KeySet& keys, JsonCursor& cursor) {
+          if (KeyIs(key, manifest::kVersion)) {
+            haveVersion = true;
+            std::string_view version;
+            return keys.AddWord(kVersionKey) && cursor.Integer(&version) && version == "1"
+                       ? Member::kRead
+                       : Member::kNotSure;
+          }
+          if (KeyIs(key, manifest::kComponents)) {
+            haveComponents = true;
+            return keys.AddWord(kComponentsKey) ? Member::kNested : Member::kNotSure;
+          }
+          return keys.AddOther(key) && cursor.SkipValue(2) ? Member::kRead : Member::kNotSure;
+        },
+        [&] { return Components(); });
+    return read && haveVersion && haveComponents;
+  }
+
+  bool Components() {
+    bool first = true;
+    for (;;) {
+      bool closed = false;
+      if (!Unit([&](JsonCursor& cursor) {
+            if (first) {
+              if (!cursor.Take('[')) return false;
+            } else if (cursor.Take(']')) {
+              closed = true;
+              return true;
+            } else if (!cursor.Take(',')) {
+              return false;
+            }
+            return ReadComponent(cursor, record) && cursor.MoreFollows();
+          })) {
+        return false;
+      }
+      if (closed) return true;
+      each(record);
+      first = false;
     }
-    return;
   }
-  // Copied again, like every component the check read, and checked again:
-  // a file changed since then is not read as it was.
-  if (scratch.text.size() < piece.size()) scratch.text.resize(piece.size());
-  const std::size_t offset = static_cast<std::size_t>(piece.data() - manifest.text.data());
-  if (manifest.copy(offset, scratch.text.data(), piece.size()) != piece.size() ||
-      !QuickWalk<true, true>(scratch.text.data(), scratch.text.data() + piece.size(),
-                             scratch.record, each)
-           .Piece()) {
-    throw std::runtime_error("Failed to read manifest file");
+
+  // An object a member at a time: each member's unit reads its key and,
+  // unless it is nested, its value; a nested one's value is read after
+  // the unit by nested().
+  template <typename ReadMember, typename ReadNested>
+  bool StreamedObject(ReadMember readMember, ReadNested nested) {
+    KeySet keys;
+    bool first = true;
+    for (;;) {
+      KeySet tried;
+      Member member = Member::kNotSure;
+      bool closed = false;
+      if (!Unit([&](JsonCursor& cursor) {
+            // A unit may be read again in a larger window: it starts from
+            // the keys as they were before it.
+            tried = keys;
+            if (first) {
+              if (!cursor.Take('{')) return false;
+            } else if (cursor.Take('}')) {
+              closed = true;
+              return true;
+            } else if (!cursor.Take(',')) {
+              return false;
+            }
+            std::string_view key;
+            if (!cursor.String(&key) || !cursor.Take(':')) return false;
+            member = readMember(key, tried, cursor);
+            return member != Member::kNotSure && cursor.MoreFollows();
+          })) {
+        return false;
+      }
+      if (closed) return true;
+      keys = tried;
+      if (member == Member::kNested && !nested()) return false;
+      first = false;
+    }
   }
-}
 
-bool QuickReadOnce(std::string_view text, const QuickSplit& split, const ComponentConsumer& each) {
-  ComponentView record;
-  PieceCutter cutter(split.pieceSize);
-  std::size_t count = 0;
-  // No segments: the walk reads the whole list itself.
-  return QuickWalk<true, true>(text.data(), text.data() + text.size(), record, each)
-      .Manifest(split, nullptr, cutter, &count);
-}
-
-void QuickRead(const QuickManifest& manifest, const ComponentConsumer& each) {
-  QuickScratch scratch;
-  for (std::size_t i = 0; i < manifest.pieces.size(); ++i) {
-    QuickReadPiece(manifest, i, scratch, each);
+  // Reads the unit at the walk's place with read(cursor), in a window that
+  // holds it whole: a read that stops near the end of what the window
+  // holds, before the text's end, is made again with twice as much held.
+  template <typename Read>
+  bool Unit(Read read) {
+    std::size_t ahead = kAhead;
+    for (;;) {
+      window.Hold(at, ahead);
+      JsonCursor cursor(window.At(at), window.End());
+      if (read(cursor)) {
+        at = window.OffsetOf(cursor.Position());
+        return true;
+      }
+      if (window.ReachesTextEnd() || window.End() - cursor.Position() > kNearEnd) return false;
+      ahead = 2 * window.HeldFrom(at);
+    }
   }
-}
 
-std::optional<std::vector<ComponentSpec>> QuickReadAll(std::string_view text,
-                                                       const QuickSplit& split) {
-  // Checking first and building after keeps a manifest that turns out
-  // unusual near its end from paying for records it then throws away.
-  const std::optional<QuickManifest> manifest = QuickCheck(text, split);
-  if (!manifest) return std::nullopt;
-  std::vector<ComponentSpec> components;
-  components.reserve(manifest->componentCount);
-  QuickRead(*manifest,
-            [&](const ComponentView& component) { components.push_back(CopyOf(component)); });
-  return components;
+  bool OnlySpaceFollows() {
+    for (;;) {
+      window.Hold(at, kAhead);
+      JsonCursor cursor(window.At(at), window.End());
+      cursor.SkipSpace();
+      at = window.OffsetOf(cursor.Position());
+      if (cursor.Position() != window.End()) return false;
+      if (window.ReachesTextEnd()) return true;
+    }
+  }
+
+  TextWindow window;
+  const ComponentConsumer& each;
+  std::size_t at = 0;  // the walk's place in the text
+  // Filled for each component in turn, keeping the room of its texts.
+  ComponentSpec record;
+};
+
+}  // namespace
+
+bool QuickReadManifest(TextSource& text, const ComponentConsumer& each, std::size_t windowRoom) {
+  return ManifestWalk(text, windowRoom, each).Manifest();
 }

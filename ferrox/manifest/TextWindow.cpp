@@ -5,15 +5,24 @@
 
 namespace quick_read {
 
-bool TextWindow::Load(std::size_t offset) {
-  const bool inside = offset >= base && offset < base + length;
-  const std::size_t kept = inside ? base + length - offset : 0;
-  if (buffer.size() < room) buffer.resize(room);
-  if (inside) std::memmove(buffer.data(), buffer.data() + (offset - base), kept);
+void TextWindow::Hold(std::size_t offset, std::size_t ahead) {
+  if (ended || HeldFrom(offset) >= ahead) return;
+  // What is still wanted moves to the buffer's start. The window is kept
+  // several times the text a reader asks to have ahead, so this copies a
+  // small part of the text.
+  const std::size_t kept = HeldFrom(offset);
+  std::memmove(buffer.data(), At(offset), kept);
   base = offset;
-  length = std::min(room, textSize - offset);
-  return kept >= length ||
-         copy(offset + kept, buffer.data() + kept, length - kept) == length - kept;
+  length = kept;
+  if (buffer.size() < ahead) buffer.resize(std::max(ahead, 2 * buffer.size()));
+  while (length < ahead) {
+    const std::size_t got = text.Read(buffer.data() + length, buffer.size() - length);
+    if (got == 0) {
+      ended = true;
+      return;
+    }
+    length += got;
+  }
 }
 
 }  // namespace quick_read
