@@ -6,9 +6,9 @@
 
 namespace {
 
-ReferenceView Reference(std::string_view name, std::string_view interfaceName,
+ReferenceSpec Reference(std::string_view name, std::string_view interfaceName,
                         std::string_view policy) {
-  ReferenceView reference;
+  ReferenceSpec reference;
   reference.name = name;
   reference.interfaceName = interfaceName;
   reference.policy = policy;
@@ -22,7 +22,7 @@ std::string Id(std::string_view implementationClass) {
   return std::string(out.view().substr(5));
 }
 
-std::string Binder(const ReferenceView& reference, std::string_view implementationClass = "C") {
+std::string Binder(const ReferenceSpec& reference, std::string_view implementationClass = "C") {
   TextBuffer out;
   AppendBinderExpression(out, reference, implementationClass);
   return std::string(out.view());
@@ -102,19 +102,19 @@ TEST(ComponentExpressionsTest, NamesTakeTheClassForEachPlaceholderAsTheWholeExpr
 }
 
 TEST(ComponentExpressionsTest, JoinsKeepOrderAndDuplicates) {
-  const auto services = [](std::vector<std::string_view> interfaces) {
-    ComponentView component;
-    component.interfaces = std::move(interfaces);
+  const auto services = [](std::vector<std::string> interfaces) {
+    ServiceSpec service;
+    service.interfaces = std::move(interfaces);
     TextBuffer out;
-    AppendServiceInterfaces(out, component);
+    AppendServiceInterfaces(out, service);
     return std::string(out.view());
   };
   EXPECT_EQ("", services({}));
   EXPECT_EQ("A", services({"A"}));
   EXPECT_EQ("A, B, A", services({"A", "B", "A"}));
 
-  const auto references = [](std::vector<ReferenceView> list) {
-    ComponentView component;
+  const auto references = [](std::vector<ReferenceSpec> list) {
+    ComponentSpec component;
     component.references = std::move(list);
     TextBuffer out;
     AppendReferenceInterfaces(out, component);

@@ -42,19 +42,15 @@ struct Streamed {
 Streamed Stream(const std::vector<ComponentSpec>& components,
                 const std::vector<std::string>& headers, std::size_t pieceSize) {
   Streamed streamed;
-  FactorySourceWriter writer(
+  FactorySourceGenerator generator(
       headers,
       [&](std::string_view piece) {
         streamed.text += piece;
         streamed.pieces.emplace_back(piece);
       },
       pieceSize);
-  ComponentView view;
-  for (const ComponentSpec& component : components) {
-    ViewOf(component, view);
-    writer.Add(view);
-  }
-  writer.Finish();
+  for (const ComponentSpec& component : components) generator.Add(component);
+  generator.Finish();
   return streamed;
 }
 
@@ -75,7 +71,7 @@ TEST(FactorySourceGeneratorTest, WorkedExampleMatchesTheGoldenFile) {
     std::string source;
   } paths[] = {
       {"whole", Render(components, headers)},
-      {"streamed", Stream(components, headers, FactorySourceWriter::kOutputPieceSize).text}};
+      {"streamed", Stream(components, headers, FactorySourceGenerator::kPieceSize).text}};
   for (const auto& path : paths) {
     const std::string actual =
         std::string(FERROX_TEST_OUTPUT_DIR) + "/worked_example." + path.path + ".cpp";
@@ -178,9 +174,8 @@ TEST(FactorySourceGeneratorTest, GetSourceCanBeCalledAgain) {
   const std::string first = generator.GetSource();
   EXPECT_NE(std::string::npos, first.find("#include \"a.h\"\n"));
   EXPECT_NE(std::string::npos, first.find("DeleteInstance_A("));
-  // Neither call may hand out the text it keeps.
+  // The call does not hand out the text it keeps.
   EXPECT_EQ(first, generator.GetSource());
-  EXPECT_EQ(first, FactorySourceGenerator({"a.h"}, {Component("A")}).TakeSource());
 }
 
 }  // namespace

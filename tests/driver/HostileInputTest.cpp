@@ -184,8 +184,8 @@ TEST(HostileInputTest, HundredThousandComponents) {
   EXPECT_NE(std::string::npos, source.find("NewInstance_ns_C99999()"));
 }
 
-// Large enough to be read in segments on several threads, a piece at a
-// time, with components that guesses at where one starts can mistake.
+// Large enough to be read through many windows, with components larger
+// than a window and runs of space between them.
 std::string LargeManifest(const std::string& last) {
   const std::string shapes[] = {
       "{\"implementation-class\": \"ns::A\", \"references\": [{\"name\": \"r\", "

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "ferrox/driver/OutputFileWriter.hpp"
+#include "ferrox/platform/Platform.hpp"
 #include "support/ExpectThrowMessage.hpp"
 #include "support/RunProcess.hpp"
 #include "support/TempDir.hpp"
@@ -27,6 +30,14 @@ std::vector<std::string> Names(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The text written to path in one piece, as a run writes a small output.
+void WriteOutputFile(const std::string& path, const std::string& text) {
+  SystemFileSystem files;
+  OutputFile output(path, files);
+  output.Write(text);
+  output.Commit();
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -45,9 +56,10 @@ TEST(OutputFileWriterTest, ReplacesTheWholeFileByteForByte) {
 TEST(OutputFileWriterTest, StreamedPiecesReplaceTheWholeFile) {
   const TempDir dir;
   dir.Write("gen.cpp", std::string(1000, 'x'));
-  OutputFile output(dir / "gen.cpp");
+  SystemFileSystem files;
+  OutputFile output(dir / "gen.cpp", files);
   for (const char* piece : {"\nline\n", "", "\nlast\n"}) output.Write(piece);
-  output.Finish();
+  output.Commit();
   EXPECT_EQ("\nline\n\nlast\n", ReadWholeFile(dir / "gen.cpp"));
 }
 
@@ -56,7 +68,8 @@ TEST(OutputFileWriterTest, UntilItsEndTheOldFileStaysAndTheTextGoesBesideIt) {
   const TempDir dir;
   dir.Write("gen.cpp", "old");
   {
-    OutputFile output(dir / "gen.cpp");
+    SystemFileSystem files;
+    OutputFile output(dir / "gen.cpp", files);
     output.Write("#include \"A.hpp\"\n");
     EXPECT_EQ("old", ReadWholeFile(dir / "gen.cpp"));
     const std::vector<std::string> during = Names(dir.path());
@@ -69,30 +82,18 @@ TEST(OutputFileWriterTest, UntilItsEndTheOldFileStaysAndTheTextGoesBesideIt) {
   EXPECT_EQ(std::vector<std::string>{"gen.cpp"}, Names(dir.path()));
 }
 
-// Opened before the run knows it will write: only where the text goes to a
-// temporary, and touching nothing where it cannot.
-TEST(OutputFileWriterTest, AStagedOutputIsATemporaryOrNothing) {
+// Where no temporary can be made, nothing is touched before the commit:
+// an output abandoned before it leaves every path as it was.
+TEST(OutputFileWriterTest, AnOutputWithoutATemporaryTouchesNothingUntilItsCommit) {
   const TempDir dir;
-  dir.Write("gen.cpp", "old");
-  {
-    const std::unique_ptr<OutputFile> abandoned = OutputFile::OpenStaged(dir / "gen.cpp");
-    ASSERT_NE(nullptr, abandoned);
-    abandoned->Write("new");
-  }
-  EXPECT_EQ("old", ReadWholeFile(dir / "gen.cpp"));
-  EXPECT_EQ(std::vector<std::string>{"gen.cpp"}, Names(dir.path()));
-  const std::unique_ptr<OutputFile> staged = OutputFile::OpenStaged(dir / "new.cpp");
-  ASSERT_NE(nullptr, staged);
-  staged->Write("new");
-  staged->Finish();
-  EXPECT_EQ("new", ReadWholeFile(dir / "new.cpp"));
-
   ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
   for (const std::string& path :
        {dir / "fifo", dir.path(), dir / "missing/gen.cpp", std::string("/dev/null")}) {
-    EXPECT_EQ(nullptr, OutputFile::OpenStaged(path)) << path;
+    SystemFileSystem files;
+    OutputFile output(path, files);
+    output.Write("new");
   }
-  EXPECT_EQ((std::vector<std::string>{"fifo", "gen.cpp", "new.cpp"}), Names(dir.path()));
+  EXPECT_EQ((std::vector<std::string>{"fifo"}), Names(dir.path()));
 }
 
 TEST(OutputFileWriterTest, ATemporaryLeftByAKilledRunDisturbsNoLaterOne) {
@@ -119,6 +120,58 @@ TEST(OutputFileWriterTest, AnExistingFileKeepsItsMode) {
     EXPECT_EQ(mode, ModeOf(dir / "gen.cpp")) << std::oct << mode;
     chmod((dir / "gen.cpp").c_str(), 0644);
   }
+}
+
+// A change of owner or group clears the set-ID bits, so the mode is set
+// after them: root gives the new file another's owner and group and keeps
+// every bit.
+TEST(OutputFileWriterTest, AnotherOwnersFileKeepsOwnerGroupAndSetIdBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file away";
+  const TempDir dir;
+  for (const mode_t mode : {mode_t{02775}, mode_t{04755}, mode_t{06750}}) {
+    dir.Write("gen.cpp", "old");
+    ASSERT_EQ(0, chown((dir / "gen.cpp").c_str(), 1001, 1003));
+    ASSERT_EQ(0, chmod((dir / "gen.cpp").c_str(), mode));
+    WriteOutputFile(dir / "gen.cpp", "new");
+    struct stat status {};
+    ASSERT_EQ(0, stat((dir / "gen.cpp").c_str(), &status));
+    EXPECT_EQ(1001u, status.st_uid);
+    EXPECT_EQ(1003u, status.st_gid);
+    EXPECT_EQ(mode, status.st_mode & 07777) << std::oct << mode;
+  }
+}
+
+// A user who may not give a file away may still set its group to one of
+// theirs: the owner is lost, the group kept.
+TEST(OutputFileWriterTest, TheGroupIsKeptWhereTheUserMaySetIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "switching users needs root";
+  const TempDir dir;
+  chmod(dir.path().c_str(), 0777);
+  dir.Write("gen.cpp", "old");
+  ASSERT_EQ(0, chown((dir / "gen.cpp").c_str(), 1001, 1003));
+  ASSERT_EQ(0, chmod((dir / "gen.cpp").c_str(), 0664));
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    const gid_t groups[] = {1003};
+    if (setgroups(1, groups) != 0 || setgid(1002) != 0 || setuid(1002) != 0) _exit(3);
+    try {
+      WriteOutputFile(dir / "gen.cpp", "new");
+    } catch (const std::exception&) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(0, WEXITSTATUS(status)) << "2: the write failed; 3: no user to write as";
+  struct stat after {};
+  ASSERT_EQ(0, stat((dir / "gen.cpp").c_str(), &after));
+  EXPECT_EQ("new", ReadWholeFile(dir / "gen.cpp"));
+  EXPECT_EQ(1002u, after.st_uid);
+  EXPECT_EQ(1003u, after.st_gid);
+  EXPECT_EQ(0664u, after.st_mode & 07777);
 }
 
 TEST(OutputFileWriterTest, ALinkKeepsPointingAtItsTargetWhichIsReplaced) {
@@ -182,6 +235,49 @@ TEST(OutputFileWriterTest, AReadOnlyFolderHoldingAWritableFile) {
   EXPECT_EQ("new\n", ReadWholeFile(dir / "ro/gen.cpp"));
   EXPECT_EQ(std::vector<std::string>{"gen.cpp"}, Names(dir / "ro"));
   chmod((dir / "ro").c_str(), 0755);
+}
+
+// The same, the write failing part-way (a size limit, as a full disk): the
+// file gets its old bytes and time back, so that no build takes it as new.
+TEST(OutputFileWriterTest, AFailedWriteInPlacePutsTheOldTextBack) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir / "ro");
+  std::string old;
+  for (int i = 0; old.size() < 184211; ++i) old += "// old line " + std::to_string(i) + "\n";
+  dir.Write("ro/gen.cpp", old);
+  const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, (dir / "ro/gen.cpp").c_str(), times, 0));
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "ro").c_str(), 0555);
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    if (geteuid() == 0 && (chown((dir / "ro/gen.cpp").c_str(), 65534, 65534) != 0 ||
+                           setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(3);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8192, 8192};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      WriteOutputFile(dir / "ro/gen.cpp", "#include \"new.h\"\n" + std::string(200000, 'n'));
+    } catch (const std::runtime_error& error) {
+      _exit(std::string(error.what()) == "Could not write out file at " + (dir / "ro/gen.cpp")
+                ? 0
+                : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod((dir / "ro").c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: reported success; 2: wrong message; 3: no user";
+  EXPECT_TRUE(old == ReadWholeFile(dir / "ro/gen.cpp")) << "the old text is not back";
+  struct stat after {};
+  ASSERT_EQ(0, stat((dir / "ro/gen.cpp").c_str(), &after));
+  EXPECT_EQ(1000000000, after.st_mtim.tv_sec);
+  EXPECT_EQ(std::vector<std::string>{"gen.cpp"}, Names(dir / "ro"));
 }
 
 TEST(OutputFileWriterTest, NewFileTakesTheUsualModeLessTheUmask) {

@@ -25,8 +25,8 @@ constexpr mode_t kOldMode = 0640;
 const std::string kPolicyFault =
     "Invalid value 'lazy!!' for the name 'policy'. The valid choices are : [static, dynamic]\n";
 
-// count components; a large one is streamed, and read on threads when it
-// may be. The last but one holds the policy a rewrite spoils.
+// count components; a large one is read a window at a time and written
+// as it is read. The last but one holds the policy a rewrite spoils.
 std::string Manifest(int count) {
   std::string components;
   for (int i = 0; i < count; ++i) {
@@ -64,8 +64,8 @@ struct Ending {
 const Ending kEndings[] = {
     {"a manifest fault", Way::kManifestFault},
     {"a write that fails half-way", Way::kWriteFails},
-    // A run on one thread writes as it reads, so its write may fail before
-    // the fault is read: the manifest's message still comes first.
+    // A run writes as it reads, so its write may fail before the fault is
+    // read: the manifest's message still comes first.
     {"a write that fails before a manifest fault", Way::kFaultAfterFailedWrite},
     {"SIGINT as the writing starts", Way::kSignal, SIGINT, 0},
     {"SIGINT half-way", Way::kSignal, SIGINT, 0.5},

@@ -1,15 +1,11 @@
-// Manifest bytes in a file -> a whole run, where ferrox's main enters ->
+// Manifest bytes -> a whole run on a file system in memory, where ferrox's main enters ->
 // the output file: a failure is one message and leaves no output; a
 // success writes the text of the manifest's records, as the document path
 // reads them. (FuzzQuickRead compares the two readers record for record.)
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,25 +13,9 @@
 #include "ferrox/codegen/FactorySourceGenerator.hpp"
 #include "ferrox/driver/RunSequence.hpp"
 #include "ferrox/manifest/ManifestLoader.hpp"
+#include "support/FakeFileSystem.hpp"
 
 namespace {
-
-// A folder of this process's own, for the manifest and the output.
-const std::string& WorkFolder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/fuzz_pipeline.XXXXXX";
-    Require(mkdtemp(name) != nullptr, "no work folder", name);
-    return std::string(name);
-  }();
-  return folder;
-}
-
-bool Exists(const std::string& path) { return std::ifstream(path).good(); }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -91,26 +71,25 @@ void CheckSource(const std::vector<ComponentSpec>& components, const std::string
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string manifest = WorkFolder() + "/m.json";
-  const std::string output = WorkFolder() + "/gen.cpp";
-  std::ofstream(manifest, std::ios::binary) << text;
-  std::remove(output.c_str());
+  FakeFileSystem files;
+  files.Put("m.json", text);
   try {
-    RunGenerator(
-        {"ferrox", "--manifest", manifest, "--out-file", output, "--include-headers", "a.h"});
+    RunGenerator({"ferrox", "--manifest", "m.json", "--out-file", "gen.cpp", "--include-headers",
+                  "a.h"},
+                 files);
   } catch (const std::exception& error) {
     CheckFailure(error.what());
-    Require(!Exists(output), "a failed run left an output file", error.what());
+    Require(files.entries.count("gen.cpp") == 0, "a failed run left an output file", error.what());
     return 0;
   }
-  std::istringstream document(text);
+  Require(files.Others({"m.json", "gen.cpp"}).empty(), "a run left a file beside its output", "");
   std::vector<ComponentSpec> components;
   try {
-    components = ParseManifestDocument(LoadManifestDocument(document));
+    components = ParseManifestDocument(LoadManifestDocument(text));
   } catch (const std::exception& error) {
     Require(false, "ferrox wrote what the document path rejects", error.what() + ("\n" + text));
   }
   Require(!components.empty(), "accepted a manifest without components", "");
-  CheckSource(components, ReadFile(output));
+  CheckSource(components, files.entries.at("gen.cpp").bytes);
   return 0;
 }

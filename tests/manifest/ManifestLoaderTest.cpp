@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "ferrox/manifest/ManifestLoader.hpp"
+#include "ferrox/manifest/QuickReader.hpp"
 #include "support/ExpectThrowMessage.hpp"
+#include "support/FakeFileSystem.hpp"
 #include "support/JsonText.hpp"
 #include "support/ReaderVersion.hpp"
 
@@ -163,15 +165,15 @@ TEST(ManifestLoaderTest, CreateManifestParserKnowsOnlyVersionOne) {
 }
 
 TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
-  ManifestRead commentedRead = ReadManifest(kFixtures + "commented.json");
-  ManifestRead plainRead = ReadManifest(kFixtures + "plain.json");
-  // A comment sends a manifest down the document path.
-  ASSERT_FALSE(commentedRead.quick);
-  ASSERT_TRUE(plainRead.quick);
-  const std::vector<ComponentSpec> commented = std::move(commentedRead.components);
+  SystemFileSystem files;
+  ManifestFile commentedFile(kFixtures + "commented.json", files);
+  ManifestFile plainFile(kFixtures + "plain.json", files);
   std::vector<ComponentSpec> plain;
-  QuickRead(*plainRead.quick,
-            [&](const ComponentView& component) { plain.push_back(CopyOf(component)); });
+  const auto keep = [&plain](const ComponentSpec& component) { plain.push_back(component); };
+  // A comment sends a manifest down the document path.
+  ASSERT_FALSE(QuickReadManifest(commentedFile, [](const ComponentSpec&) {}));
+  ASSERT_TRUE(QuickReadManifest(plainFile, keep));
+  const std::vector<ComponentSpec> commented = ReadManifestDocument(commentedFile);
   ASSERT_EQ(1u, commented.size());
   ASSERT_EQ(1u, plain.size());
   EXPECT_EQ(plain[0].implementationClass, commented[0].implementationClass);
@@ -180,19 +182,39 @@ TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
 }
 
 TEST(ManifestLoaderTest, UnreadableManifestsFailToOpen) {
-  // A directory opens as a stream but is no manifest.
+  SystemFileSystem files;
+  // A directory opens but is no manifest.
   for (const std::string& path : {kFixtures + "absent.json", kFixtures, std::string("/")}) {
-    EXPECT_THROW_MSG(ReadManifest(path), std::runtime_error, "Failed to open manifest file");
+    EXPECT_THROW_MSG(ManifestFile(path, files), std::runtime_error, "Failed to open manifest file");
   }
-  EXPECT_THROW_MSG(ReadManifest("/dev/null"), std::runtime_error,
+  ManifestFile empty("/dev/null", files);
+  EXPECT_THROW_MSG(ReadManifestDocument(empty), std::runtime_error,
                    Syntax(1, 1, "Syntax error: value, object or array expected."));
 }
 
 TEST(ManifestLoaderTest, ReadFailureAfterOpenIsReported) {
-  std::stringstream broken("{\"scr\": 1}");
-  broken.setstate(std::ios::badbit);
-  EXPECT_THROW_MSG(LoadManifestDocument(broken), std::runtime_error,
+  FakeFileSystem files;
+  files.Put("m.json", "{\"scr\": 1}");
+  ManifestFile manifest("m.json", files);
+  files.readFails = true;
+  EXPECT_THROW_MSG(QuickReadManifest(manifest, [](const ComponentSpec&) {}), std::runtime_error,
                    "Failed to read manifest file");
+  EXPECT_THROW_MSG(ReadManifestDocument(manifest), std::runtime_error,
+                   "Failed to read manifest file");
+}
+
+// A manifest that cannot be read again from its start (a pipe) is read
+// through the document from what the quick reader took of it.
+TEST(ManifestLoaderTest, APipeIsReadOnceOnEitherPath) {
+  FakeFileSystem files;
+  files.Put("m.json", "{\"scr\": {\"version\": 1, \"components\": [{\"implementation-class\": "
+                      "\"A\"}]}} // a comment");
+  files.entries["m.json"].status.kind = FileStatus::Kind::kOther;
+  ManifestFile manifest("m.json", files);
+  ASSERT_FALSE(QuickReadManifest(manifest, [](const ComponentSpec&) {}));
+  const std::vector<ComponentSpec> records = ReadManifestDocument(manifest);
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ("A", records[0].implementationClass);
 }
 
 }  // namespace

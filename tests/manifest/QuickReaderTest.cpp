@@ -9,25 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "ferrox/manifest/JsonCursor.hpp"
 #include "ferrox/manifest/QuickReader.hpp"
-#include "ferrox/platform/Workers.hpp"
 #include "support/DocumentPath.hpp"
 #include "support/Files.hpp"
+#include "support/QuickRecords.hpp"
 #include "support/Records.hpp"
-#include "support/Watchdog.hpp"
 
 namespace {
-
-// A pool's threads lent to a check, as the driver lends them.
-TaskRunner TasksOn(Workers& workers) {
-  return {workers.Most(),
-          [&workers](std::function<void()> task) { return workers.Run(std::move(task)); }};
-}
 
 // Whenever the quick reader gives records, the document path accepts the
 // same text and gives equal records.
 void ExpectSameAsDocument(const std::string& text, const std::string& title) {
-  const auto quick = QuickReadAll(text);
+  const auto quick = QuickRecords(text);
   if (!quick) return;
   const DocumentOutcome document = ReadByDocument(text);
   ASSERT_TRUE(document.accepted) << title << ": the document path says " << document.message;
@@ -48,7 +42,7 @@ TEST(QuickReaderTest, EveryManifestFixtureReadsAlikeByBothPaths) {
       const std::string text = ReadWholeFile(entry.path().string());
       ++seen;
       ExpectSameAsDocument(text, entry.path().string());
-      if (QuickReadAll(text)) taken.insert(entry.path().filename().string());
+      if (QuickRecords(text)) taken.insert(entry.path().filename().string());
     }
   }
   EXPECT_GE(seen, 10u);
@@ -59,7 +53,7 @@ TEST(QuickReaderTest, EveryManifestFixtureReadsAlikeByBothPaths) {
 // read past the allocation, which AddressSanitizer reports.
 bool QuickReadExactBuffer(const std::string& text) {
   const std::vector<char> buffer(text.begin(), text.end());
-  return QuickReadAll(std::string_view(buffer.data(), buffer.size())).has_value();
+  return QuickRecords(std::string_view(buffer.data(), buffer.size())).has_value();
 }
 
 std::string Nested(int depth) {
@@ -252,8 +246,7 @@ TEST(QuickReaderTest, EveryKeyTwiceIsLeftToTheDocument) {
   };
   for (const std::string& text : texts) {
     EXPECT_FALSE(ReadByDocument(text).accepted) << text;
-    EXPECT_FALSE(QuickReadAll(text).has_value()) << text;
-    EXPECT_FALSE(QuickReadOnce(text, {}, [](const ComponentView&) {})) << text;
+    EXPECT_FALSE(QuickRecords(text).has_value()) << text;
   }
 }
 
@@ -306,19 +299,22 @@ std::string ManyComponents(std::size_t count, const std::string& odd = "", std::
   return Manifest(components, ", \"after\": [{\"implementation-class\": \"B\"}]");
 }
 
-TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
-  const Watchdog watchdog(std::chrono::seconds(20),
-                          "split checks, some in segments on three threads");
+// However the text comes (a window smaller than a component, reads of a
+// byte), the walk reads it as it reads the text held at once.
+TEST(QuickReaderTest, EveryWindowReadsAsOneWalk) {
   std::vector<std::pair<std::string, std::string>> texts = {
       {"many components", ManyComponents(90)},
       {"one component", ManyComponents(1)},
       {"a long component first", ManyComponents(40, ComponentShapes()[4], 0)},
-      // Longer than every window the splits start with.
-      {"a component of over 64 KiB",
+      // Longer than the window the walk starts with.
+      {"a component of over 128 KiB",
        ManyComponents(90,
                       "{\"implementation-class\": \"A\", \"service\": {\"interfaces\": [\"" +
-                          std::string(70000, 'I') + "\"]}}",
+                          std::string(140000, 'I') + "\"]}}",
                       45)},
+      // Numbers a window's end may cut short.
+      {"long numbers", Manifest("{\"implementation-class\": \"A\", \"x\": 123456789}",
+                                ", \"n\": 123456789, \"m\": [987654321]")},
   };
   // Each fault at the start, in the middle and at the end of the list.
   const std::string faults[] = {
@@ -326,12 +322,9 @@ TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
       "[\"I\"]}}",
       "{\"implementation-class\": \"A\"} /* c */", "{\"implementation-class\": \"A\",}",
       "{\"name\": \"r\", \"interface\": \"J\"}",
-      // Duplicate keys, which only the check's walk looks for: in a
-      // component and in one of its references.
       "{\"implementation-class\": \"A\", \"implementation-class\": \"B\"}",
       "{\"implementation-class\": \"A\", \"references\": [{\"name\": \"r\", \"interface\": "
       "\"J\", \"name\": \"s\"}]}",
-      // A choice's word, which only the check's walk reads.
       "{\"implementation-class\": \"A\", \"references\": [{\"name\": \"r\", \"interface\": "
       "\"J\", \"policy\": \"staticx\"}]}"};
   for (const std::string& fault : faults) {
@@ -339,101 +332,64 @@ TEST(QuickReaderTest, EverySplitReadsAsOneWalk) {
       texts.emplace_back(fault + " at " + std::to_string(at), ManyComponents(90, fault, at));
     }
   }
-  Workers workers(3);
   const struct {
-    std::size_t segments, windowSize, pieceSize;
-    Workers* workers;
-  } splits[] = {
-      {1, 16, 1, nullptr},    {2, 100, 500, nullptr},         {5, 16, 32 << 10, nullptr},
-      {13, 1000, 1, nullptr}, {7, 65536, 700, nullptr},       {4, 64, 3000, &workers},
-      {13, 16, 1, &workers},  {3, 65536, 32 << 10, &workers},
-  };
+    std::size_t room, chunk;
+  } ways[] = {{16, std::string::npos}, {16, 1}, {100, 7}, {1000, 3}, {65536, 1}, {65536, 4096}};
   for (const auto& [title, text] : texts) {
-    // An exact buffer, so AddressSanitizer sees a copy past the end.
-    const std::vector<char> bytes(text.begin(), text.end());
-    const std::string_view view(bytes.data(), bytes.size());
-    const auto walked = QuickReadAll(view);
-    EXPECT_EQ(title.find(" at ") == std::string::npos, walked.has_value()) << title;
-    // A streamed walk reads only the copies of its components, never the
-    // text between them, which a large file's content holds as zeros.
-    std::vector<char> ends = bytes;
-    const std::size_t head = text.find('[') + 1;
-    std::size_t tail = text.rfind(']', text.rfind(", \"after\""));
-    while (text[tail - 1] == ' ') --tail;
-    std::fill(ends.begin() + static_cast<std::ptrdiff_t>(head),
-              ends.begin() + static_cast<std::ptrdiff_t>(tail), '\0');
-    const std::string_view outside(ends.data(), ends.size());
-    for (const auto& split : splits) {
-      QuickSplit plan;
-      plan.segments = split.segments;
-      plan.windowSize = split.windowSize;
-      plan.pieceSize = split.pieceSize;
-      if (split.workers != nullptr) plan.tasks = TasksOn(*split.workers);
-      plan.copy = [&view](std::size_t offset, char* into, std::size_t size) {
-        const std::size_t copied = std::min(size, view.size() - offset);
-        std::copy_n(view.data() + offset, copied, into);
-        return copied;
-      };
-      const auto streamed = QuickReadAll(outside, plan);
-      ASSERT_EQ(walked.has_value(), streamed.has_value())
-          << title << " in " << split.segments << " segments, windows of " << split.windowSize;
-      if (walked) {
-        EXPECT_TRUE(SameRecords(*walked, *streamed)) << title;
+    const auto whole = QuickRecords(text);
+    EXPECT_EQ(title.find(" at ") == std::string::npos, whole.has_value()) << title;
+    for (const auto& way : ways) {
+      const auto read = QuickRecords(text, way.room, way.chunk);
+      ASSERT_EQ(whole.has_value(), read.has_value())
+          << title << " through a window of " << way.room << ", " << way.chunk << " bytes a read";
+      if (whole) {
+        EXPECT_TRUE(SameRecords(*whole, *read)) << title;
       }
-      // Read once, checking as it goes: the records handed on before a fault
-      // is found are the caller's to drop.
-      std::vector<ComponentSpec> once;
-      const bool readOnce = QuickReadOnce(outside, plan, [&once](const ComponentView& component) {
-        once.push_back(CopyOf(component));
-      });
-      ASSERT_EQ(walked.has_value(), readOnce)
-          << title << ", read once, windows of " << split.windowSize;
-      if (walked) {
-        EXPECT_TRUE(SameRecords(*walked, once)) << title;
-      }
-    }
-    std::vector<ComponentSpec> whole;
-    EXPECT_EQ(walked.has_value(), QuickReadOnce(view, {},
-                                                [&whole](const ComponentView& component) {
-                                                  whole.push_back(CopyOf(component));
-                                                }))
-        << title;
-    if (walked) {
-      EXPECT_TRUE(SameRecords(*walked, whole)) << title;
     }
   }
 }
 
-TEST(QuickReaderTest, OnlyLargeTextsAreStreamedAndShared) {
-  const TextCopier copy = [](std::size_t, char*, std::size_t) { return std::size_t{0}; };
-  Workers seven(7);
-  const struct {
-    std::size_t size;
-    Workers* workers;
-    bool streamed;
-    std::size_t segments;
-  } cases[] = {
-      {QuickSplit::kStreamedSize - 1, &seven, false, 1},
-      {QuickSplit::kStreamedSize, &seven, true, 1},
-      {QuickSplit::kSegmentSize * 3, &seven, true, 3},
-      {QuickSplit::kSegmentSize * 100, &seven, true, 8 * QuickSplit::kSegmentsPerThread},
-      {QuickSplit::kSegmentSize * 100, nullptr, true, 1},
-  };
-  for (const auto& c : cases) {
-    const QuickSplit split =
-        QuickSplitFor(c.size, c.workers ? TasksOn(*c.workers) : TaskRunner{}, copy);
-    EXPECT_EQ(c.streamed, static_cast<bool>(split.copy)) << c.size;
-    EXPECT_EQ(c.segments, split.segments) << c.size;
-  }
-  EXPECT_FALSE(QuickSplitFor(QuickSplit::kSegmentSize * 100, TasksOn(seven), nullptr).copy);
-}
-
-TEST(QuickReaderTest, ManyKeysInOneObjectAreLeftToTheDocument) {
+std::string Members(std::size_t count, const std::string& last = "") {
   std::string members;
-  for (int i = 0; i < 40; ++i) members += ", \"k" + std::to_string(i) + "\": 0";
-  const std::string text = Manifest("{\"implementation-class\": \"A\"" + members + "}");
-  EXPECT_FALSE(QuickReadAll(text).has_value());
-  EXPECT_TRUE(ReadByDocument(text).accepted);
+  for (std::size_t i = 0; i < count; ++i) members += ", \"k" + std::to_string(i) + "\": 0";
+  return members + last;
+}
+
+// Each object keeps the keys it has read to refuse a second one: with as
+// many other keys as it keeps, one fewer, one and two more, and a
+// duplicate as the last, in the root, "scr", a component, a service and a
+// reference, the quick reader agrees with the document path.
+TEST(QuickReaderTest, ObjectsWithAsManyKeysAsAreKeptAndMore) {
+  const std::size_t kept = quick_read::KeySet::kMaxOtherKeys;
+  const std::string a = "\"implementation-class\": \"A\"";
+  for (const std::size_t count : {kept - 1, kept, kept + 1, kept + 2}) {
+    for (const std::string& last : {std::string(), std::string(", \"k0\": 1")}) {
+      const std::string more = Members(count, last);
+      const std::string texts[] = {
+          "{\"scr\": {\"version\": 1, \"components\": [{" + a + "}]}" + more + "}",
+          "{\"scr\": {\"version\": 1, \"components\": [{" + a + "}]" + more + "}}",
+          Manifest("{" + a + more + "}"),
+          Manifest("{" + a + ", \"service\": {\"interfaces\": [\"I\"]" + more + "}}"),
+          Manifest("{" + a + ", \"references\": [{\"name\": \"r\", \"interface\": \"J\"" + more +
+                   "}]}"),
+          // The "x" this object holds as the others' first.
+          Manifest("{" + a + ", \"x\": {\"y\": 0" + Members(count - 1, last) + "}}"),
+      };
+      for (const std::string& text : texts) {
+        const DocumentOutcome document = ReadByDocument(text);
+        const auto quick = QuickRecords(text);
+        EXPECT_EQ(last.empty(), document.accepted) << text;
+        if (quick) {
+          ASSERT_TRUE(document.accepted) << text;
+          EXPECT_TRUE(SameRecords(document.components, *quick)) << text;
+        }
+        // Up to as many keys as are kept, the quick reader is sure.
+        if (last.empty() && count <= kept) {
+          EXPECT_TRUE(quick.has_value()) << text;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

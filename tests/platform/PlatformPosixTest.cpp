@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include "ferrox/platform/Platform.hpp"
@@ -50,16 +49,14 @@ TEST(PlatformPosixTest, AWriteInterruptedBySignalIsRetried) {
   timer.it_value.tv_usec = 50 * 1000;
   ASSERT_EQ(0, setitimer(ITIMER_REAL, &timer, nullptr));
 
-  WritableFile file;
-  file.descriptor = ends[1];
-  const std::string_view piece(chunk.data(), chunk.size());
-  const std::size_t written = WriteSome(file, &piece, 1);
+  SystemFileSystem files;
+  const long long written = files.Write(ends[1], chunk.data(), chunk.size());
 
   close(ends[1]);
   reader.join();
   close(ends[0]);
   sigaction(SIGALRM, &previous, nullptr);
-  EXPECT_GT(written, 0u);
+  EXPECT_GT(written, 0);
 }
 
 }  // namespace

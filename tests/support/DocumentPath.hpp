@@ -17,7 +17,7 @@ struct DocumentOutcome {
 inline DocumentOutcome ReadByDocument(const std::string& text) {
   DocumentOutcome outcome;
   try {
-    outcome.components = ParseManifestDocument(ParseManifestText(text));
+    outcome.components = ParseManifestDocument(LoadManifestDocument(text));
     outcome.accepted = true;
   } catch (const std::exception& error) {
     outcome.message = error.what();

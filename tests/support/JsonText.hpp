@@ -2,13 +2,11 @@
 
 #include <json/value.h>
 
-#include <sstream>
 #include <string>
 
 #include "ferrox/manifest/ManifestLoader.hpp"
 
 // A document read with the manifest's own reader settings.
 inline Json::Value ParseJson(const std::string& text) {
-  std::istringstream in(text);
-  return LoadManifestDocument(in);
+  return LoadManifestDocument(text);
 }
