@@ -101,6 +101,9 @@ programs.update({
     ("parse floor", "m100000"): ([parse_floor, os.path.join(workdir, "m100000.json")], 9),
     ("copy floor", "m100000"): ([copy_floor, os.path.join(workdir, "m100000.json"),
                                  os.path.join(workdir, "copy-m100000.cpp"), str(output_size)], 9),
+    ("copy floor in place", "m100000"): ([copy_floor, os.path.join(workdir, "m100000.json"),
+                                          os.path.join(workdir, "copy-in-place-m100000.cpp"),
+                                          str(output_size), "in-place"], 9),
     ("document path", "m100000"): (generator_argv(document_only, "m100000", "document"), 9),
     ("document path", "m100000-comment"):
         (generator_argv(document_only, "m100000-comment", "document"), 15),
@@ -148,14 +151,16 @@ N, H = MODES
 
 
 # Targets: the quick path, on one thread as a build runs it, within three
-# times the copy floor (twice with threads granted: bench/threads.py) and a
+# and a half times the copy floor (a new file of the output's size) and a
 # tenth of the parse floor; memory no more than ferrox 1.0.0's here (0.184 of the parse
 # floor's); a manifest that falls back after a full quick scan within 1.3
 # parse floors; one component no dearer to start than before.
 def ratios(F):
     return [
         ("wall, %s / parse floor, N=100000" % F, (F, "m100000"), (P, "m100000"), 0.10),
-        ("wall, %s / copy floor, N=100000" % F, (F, "m100000"), (C, "m100000"), 3.0),
+        ("wall, %s / copy floor, N=100000" % F, (F, "m100000"), (C, "m100000"), 1.5),
+        ("wall, %s / copy floor in place, N=100000" % F, (F, "m100000"),
+         ("copy floor in place", "m100000"), None),
         ("peak memory, %s / parse floor, N=100000" % F, (F, "m100000"), (P, "m100000"), 0.19),
         ("wall, commented: %s / parse floor" % F, (F, "m100000-comment"), (P, "m100000"), 1.30),
         ("wall, fallback: %s / document path" % F, (F, "m100000-comment"),

@@ -1,8 +1,7 @@
 # Flags every target of ours gets: warnings (errors in CI) and, in a
 # sanitizer build, address and undefined-behaviour checks that stop at the
-# first finding, or the thread checks.
+# first finding.
 option(FERROX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(FERROX_SANITIZE_THREADS "Build with ThreadSanitizer" OFF)
 option(FERROX_FUZZ "Build the libFuzzer targets only (clang)" OFF)
 
 function(ferrox_target_flags target)
@@ -16,8 +15,5 @@ function(ferrox_target_flags target)
     set(sanitize -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_compile_options(${target} PRIVATE ${sanitize})
     target_link_options(${target} PRIVATE ${sanitize})
-  elseif(FERROX_SANITIZE_THREADS)
-    target_compile_options(${target} PRIVATE -fsanitize=thread)
-    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
 endfunction()

@@ -68,10 +68,12 @@ void AppendBinderExpression(TextBuffer& out, const ReferenceSpec& reference,
 }
 
 void AppendReferenceInterfaces(TextBuffer& out, const ComponentSpec& component) {
-  AppendJoined(out, component.references,
-               [](const ReferenceSpec& reference) { return std::string_view(reference.interfaceName); });
+  AppendJoined(out, component.references, [](const ReferenceSpec& reference) {
+    return std::string_view(reference.interfaceName);
+  });
 }
 
 void AppendServiceInterfaces(TextBuffer& out, const ServiceSpec& service) {
-  AppendJoined(out, service.interfaces, [](const std::string& name) { return std::string_view(name); });
+  AppendJoined(out, service.interfaces,
+               [](const std::string& name) { return std::string_view(name); });
 }

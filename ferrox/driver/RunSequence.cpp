@@ -25,9 +25,8 @@ void RunGenerator(const std::vector<std::string>& args, FileSystem& files) {
   const auto write = [&output](std::string_view piece) { output.Write(piece); };
   {
     FactorySourceGenerator generator(headers, write);
-    if (QuickReadManifest(manifest, [&](const ComponentSpec& component) {
-          generator.Add(component);
-        })) {
+    if (QuickReadManifest(manifest,
+                          [&](const ComponentSpec& component) { generator.Add(component); })) {
       generator.Finish();
       output.Commit();
       return;

@@ -16,8 +16,7 @@ using namespace manifest;
 // A choice member: null keeps the default, else one of the choices in any
 // letter case, kept as written.
 template <std::size_t N>
-bool ReadChoice(JsonCursor& cursor, const std::array<const char*, N>& choices,
-                std::string& value) {
+bool ReadChoice(JsonCursor& cursor, const std::array<const char*, N>& choices, std::string& value) {
   if (cursor.At('n')) return cursor.Null();
   std::string_view written;
   if (!cursor.NonEmptyString(&written)) return false;
@@ -41,12 +40,13 @@ bool ReadService(JsonCursor& cursor, ServiceSpec& service) {
   service.scope = kScopes[0];
   std::size_t interfaces = 0;
   const bool read = cursor.Object(3, [&](std::string_view key, KeySet& keys) {
-    if (KeyIs(key, kScope)) return keys.AddWord(kScopeKey) && ReadChoice(cursor, kScopes, service.scope);
+    if (KeyIs(key, kScope))
+      return keys.AddWord(kScopeKey) && ReadChoice(cursor, kScopes, service.scope);
     if (!KeyIs(key, kInterfaces)) return keys.AddOther(key) && cursor.SkipValue(4);
     return keys.AddWord(kInterfacesKey) && cursor.NonEmptyArray([&] {
-             if (interfaces == service.interfaces.size()) service.interfaces.emplace_back();
-             return ReadText(cursor, service.interfaces[interfaces++]);
-           });
+      if (interfaces == service.interfaces.size()) service.interfaces.emplace_back();
+      return ReadText(cursor, service.interfaces[interfaces++]);
+    });
   });
   service.interfaces.resize(interfaces);
   return read && interfaces != 0;

@@ -161,8 +161,8 @@ extern "C" void UndoAndEnd(int signal) {
       break;
     case kUndoRestore:
       for (std::size_t done = 0; done < undo.size;) {
-        const ssize_t wrote = ::pwrite(undo.file, undo.bytes + done, undo.size - done,
-                                       static_cast<off_t>(done));
+        const ssize_t wrote =
+            ::pwrite(undo.file, undo.bytes + done, undo.size - done, static_cast<off_t>(done));
         if (wrote <= 0) break;
         done += static_cast<std::size_t>(wrote);
       }

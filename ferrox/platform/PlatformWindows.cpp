@@ -46,9 +46,7 @@ FileStatus StatusFrom(const struct _stat64& status) {
 }
 
 // The C runtime takes at most INT_MAX bytes a call.
-unsigned Chunk(std::size_t size) {
-  return size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
-}
+unsigned Chunk(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<unsigned>(size); }
 
 }  // namespace
 

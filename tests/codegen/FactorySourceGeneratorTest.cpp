@@ -69,9 +69,8 @@ TEST(FactorySourceGeneratorTest, WorkedExampleMatchesTheGoldenFile) {
   const struct {
     const char* path;
     std::string source;
-  } paths[] = {
-      {"whole", Render(components, headers)},
-      {"streamed", Stream(components, headers, FactorySourceGenerator::kPieceSize).text}};
+  } paths[] = {{"whole", Render(components, headers)},
+               {"streamed", Stream(components, headers, FactorySourceGenerator::kPieceSize).text}};
   for (const auto& path : paths) {
     const std::string actual =
         std::string(FERROX_TEST_OUTPUT_DIR) + "/worked_example." + path.path + ".cpp";

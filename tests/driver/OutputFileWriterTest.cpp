@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -262,9 +262,8 @@ TEST(OutputFileWriterTest, AFailedWriteInPlacePutsTheOldTextBack) {
     try {
       WriteOutputFile(dir / "ro/gen.cpp", "#include \"new.h\"\n" + std::string(200000, 'n'));
     } catch (const std::runtime_error& error) {
-      _exit(std::string(error.what()) == "Could not write out file at " + (dir / "ro/gen.cpp")
-                ? 0
-                : 2);
+      _exit(std::string(error.what()) == "Could not write out file at " + (dir / "ro/gen.cpp") ? 0
+                                                                                               : 2);
     }
     _exit(1);
   }

@@ -36,13 +36,15 @@ TEST(RunSequenceTest, OptionsThenManifestThenOutput) {
     std::vector<std::string> args;
     const char* message;  // none: the manifest's or the output's
   } options[] = {
-      {"no --include-headers", {"ferrox", "--manifest", "m.json", "--out-file", "out/gen.cpp"},
+      {"no --include-headers",
+       {"ferrox", "--manifest", "m.json", "--out-file", "out/gen.cpp"},
        "Cannot find option --include-headers"},
       {"an empty header",
        {"ferrox", "--manifest", "m.json", "--out-file", "out/gen.cpp", "--include-headers", "a.h",
         "", "b.h"},
        "invalid string position"},
-      {"no --out-file", {"ferrox", "--manifest", "m.json", "--include-headers", "a.h"},
+      {"no --out-file",
+       {"ferrox", "--manifest", "m.json", "--include-headers", "a.h"},
        "Cannot find option --out-file"},
       {"good options",
        {"ferrox", "--manifest", "m.json", "--out-file", "out/gen.cpp", "--include-headers", "a.h"},
@@ -116,9 +118,8 @@ TEST(RunSequenceTest, AManifestFoundUnusualLateIsWrittenByTheDocumentPath) {
   plain.Put("m.json", text);
   FakeFileSystem commented;
   commented.Put("m.json", text + " // read through the document");
-  const std::vector<std::string> args = {"ferrox",      "--manifest",        "m.json",
-                                         "--out-file",  "gen.cpp",           "--include-headers",
-                                         "a.h"};
+  const std::vector<std::string> args = {"ferrox",  "--manifest",        "m.json", "--out-file",
+                                         "gen.cpp", "--include-headers", "a.h"};
   ASSERT_EQ("", RunMessage(plain, args));
   ASSERT_EQ("", RunMessage(commented, args));
   EXPECT_TRUE(plain.entries.at("gen.cpp").bytes == commented.entries.at("gen.cpp").bytes);

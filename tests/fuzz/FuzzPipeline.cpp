@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeFileSystem files;
   files.Put("m.json", text);
   try {
-    RunGenerator({"ferrox", "--manifest", "m.json", "--out-file", "gen.cpp", "--include-headers",
-                  "a.h"},
-                 files);
+    RunGenerator(
+        {"ferrox", "--manifest", "m.json", "--out-file", "gen.cpp", "--include-headers", "a.h"},
+        files);
   } catch (const std::exception& error) {
     CheckFailure(error.what());
     Require(files.entries.count("gen.cpp") == 0, "a failed run left an output file", error.what());

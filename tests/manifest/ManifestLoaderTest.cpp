@@ -207,8 +207,9 @@ TEST(ManifestLoaderTest, ReadFailureAfterOpenIsReported) {
 // through the document from what the quick reader took of it.
 TEST(ManifestLoaderTest, APipeIsReadOnceOnEitherPath) {
   FakeFileSystem files;
-  files.Put("m.json", "{\"scr\": {\"version\": 1, \"components\": [{\"implementation-class\": "
-                      "\"A\"}]}} // a comment");
+  files.Put("m.json",
+            "{\"scr\": {\"version\": 1, \"components\": [{\"implementation-class\": "
+            "\"A\"}]}} // a comment");
   files.entries["m.json"].status.kind = FileStatus::Kind::kOther;
   ManifestFile manifest("m.json", files);
   ASSERT_FALSE(QuickReadManifest(manifest, [](const ComponentSpec&) {}));

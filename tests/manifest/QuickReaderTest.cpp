@@ -320,7 +320,8 @@ TEST(QuickReaderTest, EveryWindowReadsAsOneWalk) {
   const std::string faults[] = {
       "{\"implementation-class\": \"A\", \"service\": {\"scope\": \"no\", \"interfaces\": "
       "[\"I\"]}}",
-      "{\"implementation-class\": \"A\"} /* c */", "{\"implementation-class\": \"A\",}",
+      "{\"implementation-class\": \"A\"} /* c */",
+      "{\"implementation-class\": \"A\",}",
       "{\"name\": \"r\", \"interface\": \"J\"}",
       "{\"implementation-class\": \"A\", \"implementation-class\": \"B\"}",
       "{\"implementation-class\": \"A\", \"references\": [{\"name\": \"r\", \"interface\": "

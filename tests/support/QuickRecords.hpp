@@ -36,7 +36,8 @@ inline std::optional<std::vector<ComponentSpec>> QuickRecords(
     std::size_t chunk = std::string_view::npos) {
   TextGiven given(text, chunk);
   std::vector<ComponentSpec> records;
-  if (!QuickReadManifest(given, [&](const ComponentSpec& c) { records.push_back(c); }, room)) {
+  if (!QuickReadManifest(
+          given, [&](const ComponentSpec& c) { records.push_back(c); }, room)) {
     return std::nullopt;
   }
   return records;
