@@ -12,7 +12,7 @@ using namespace quick_read;
 
 // Text a unit asks the window to hold ahead of it: far more than most
 // components take.
-constexpr std::size_t kAhead = std::size_t{8} << 10;
+constexpr std::size_t kAhead = std::size_t{4} << 10;
 // A read that stops this close to the end of the text held may have been
 // stopped by that end, not by the text.
 constexpr std::ptrdiff_t kNearEnd = 64;

@@ -17,8 +17,9 @@
 // Gets each record in manifest order; the record lasts until it returns.
 using ComponentConsumer = std::function<void(const ComponentSpec& component)>;
 
-// Text the window starts with room for: several times a large component.
-constexpr std::size_t kQuickWindowRoom = std::size_t{128} << 10;
+// Text the window starts with room for: many times a large component, and
+// less than the allocator takes straight from the system.
+constexpr std::size_t kQuickWindowRoom = std::size_t{64} << 10;
 
 // Reads the manifest from text, handing each record to each as soon as it
 // is read, before the rest of the text is seen: true when the whole text

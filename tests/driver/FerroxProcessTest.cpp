@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/FerroxUnderTest.hpp"
@@ -158,6 +160,67 @@ TEST(FerroxProcessTest, EachRunEndsWithItsStatusMessageAndFiles) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "nodir"));
     EXPECT_FALSE(std::filesystem::exists(dir / "other.cpp"));
+  }
+}
+
+// Every option is found before the manifest is touched, whatever the output
+// is: a path that takes a temporary, or one that does not (/dev/null, a
+// FIFO), where the output would be held until the manifest is read.
+TEST(FerroxProcessTest, OptionFaultsComeBeforeManifestFaultsForEveryOutput) {
+  const bool underWine = std::getenv("FERROX_UNDER_WINE") != nullptr;
+  const struct {
+    const char* title;
+    std::vector<std::string> args;  // OUT stands for the output path
+    const char* message;
+  } options[] = {
+      {"no --include-headers",
+       {"--manifest", "m.json", "--out-file", "OUT"},
+       "Cannot find option --include-headers\n"},
+      {"an empty header",
+       {"--manifest", "m.json", "--out-file", "OUT", "--include-headers", "a.h", "", "b.h"},
+       "invalid string position\n"},
+      {"a header list ending in an empty one",
+       {"--manifest", "m.json", "--include-headers", "a.h", "", "--out-file", "OUT"},
+       "invalid string position\n"},
+      {"no --out-file",
+       {"--manifest", "m.json", "--include-headers", "a.h"},
+       "Cannot find option --out-file\n"},
+  };
+  const struct {
+    const char* title;
+    const char* fixture;  // none: no manifest at all
+  } manifests[] = {{"no manifest", nullptr},
+                   {"not JSON", "trailing-comma.json"},
+                   {"a policy fault", "bad-policy.json"}};
+  for (const std::string output : {"gen.cpp", "/dev/null", "fifo"}) {
+    if (output == "fifo" && underWine) continue;
+    for (const auto& option : options) {
+      for (const auto& manifest : manifests) {
+        SCOPED_TRACE(std::string(option.title) + ", " + manifest.title + ", output " + output);
+        const TempDir dir;
+        if (manifest.fixture) {
+          std::filesystem::copy_file(kFixtures + manifest.fixture, dir / "m.json");
+        }
+        if (output == "fifo") {
+          ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
+        }
+        if (output == "gen.cpp") dir.Write("gen.cpp", kOldOutput);
+        std::vector<std::string> argv = {FerroxPath()};
+        for (const std::string& arg : option.args) argv.push_back(arg == "OUT" ? output : arg);
+        const ProcessResult result = RunProcess(argv, dir.path());
+        EXPECT_EQ(255, result.status);
+        EXPECT_EQ(ConsoleText(option.message), result.err);
+        if (output == "gen.cpp") {
+          EXPECT_EQ(kOldOutput, ReadWholeFile(dir / "gen.cpp"));
+        }
+        std::size_t entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+          (void)entry;
+          ++entries;
+        }
+        EXPECT_EQ((manifest.fixture ? 1u : 0u) + (output == "/dev/null" ? 0u : 1u), entries);
+      }
+    }
   }
 }
 

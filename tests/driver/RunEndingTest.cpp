@@ -281,6 +281,32 @@ TEST(RunEndingTest, AFailedRunKeepsTheOldOutput) {
 
 TEST(RunEndingTest, ASignalLeavesTheOldOutputOrTheWholeNewOne) { CheckEndings({Way::kSignal}); }
 
+// A signal the caller ignores is not meant to end the run: sent while the
+// output is written, it changes nothing.
+TEST(RunEndingTest, ASignalIgnoredFromTheStartStaysIgnored) {
+  if (UnderWine()) GTEST_SKIP() << "no such signal on Windows";
+  const std::string manifest = Manifest(30000);
+  const TempDir dir;
+  dir.Write("m.json", manifest);
+  ASSERT_EQ(0, RunProcess(FerroxArgs(), dir.path()).status);
+  const std::string newText = ReadWholeFile(dir / "gen.cpp");
+  for (const double share : {0.0, 0.5, 0.95}) {
+    SCOPED_TRACE("SIGINT and SIGHUP at " + std::to_string(share) + " of the writing");
+    dir.Write("gen.cpp", kOld);
+    ProcessOptions options;
+    options.ignoredSignals = {SIGINT, SIGHUP};
+    const pid_t pid = StartProcess(FerroxArgs(), dir.path(), options);
+    int ended = 0;
+    const bool caught = SignalWhenWritten(pid, dir, SIGINT, share, newText.size(), &ended);
+    if (caught) kill(pid, SIGHUP);
+    const ProcessResult result =
+        caught ? WaitProcess(pid, dir.path()) : ResultOf(ended, dir.path());
+    EXPECT_EQ(0, result.signal);
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_TRUE(ReadWholeFile(dir / "gen.cpp") == newText);
+  }
+}
+
 TEST(RunEndingTest, AManifestChangedWhileReadIsReadAsItWasOrRefused) {
   CheckEndings({Way::kShrunk, Way::kRewritten});
 }

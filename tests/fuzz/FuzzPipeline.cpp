@@ -53,7 +53,8 @@ bool AnyNameHolds(const std::vector<ComponentSpec>& components, const std::strin
 }
 
 void CheckSource(const std::vector<ComponentSpec>& components, const std::string& source) {
-  const std::string prologue = FactorySourceGenerator({"a.h"}, {}).GetSource();
+  const std::string prologue =
+      FactorySourceGenerator({"a.h"}, std::vector<ComponentSpec>{}).GetSource();
   Require(StartsWith(source, prologue), "text does not begin with the prologue", source);
   const std::size_t expected = components.size();
   const std::size_t created = Count(source, "NewInstance_");

@@ -384,9 +384,10 @@ TEST(QuickReaderTest, ObjectsWithAsManyKeysAsAreKeptAndMore) {
           ASSERT_TRUE(document.accepted) << text;
           EXPECT_TRUE(SameRecords(document.components, *quick)) << text;
         }
-        // Up to as many keys as are kept, the quick reader is sure.
-        if (last.empty() && count <= kept) {
-          EXPECT_TRUE(quick.has_value()) << text;
+        // Up to as many keys as are kept, the quick reader is sure; past
+        // them it leaves the object to the document path.
+        if (last.empty()) {
+          EXPECT_EQ(count <= kept, quick.has_value()) << text;
         }
       }
     }

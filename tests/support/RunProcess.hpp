@@ -31,6 +31,9 @@ struct ProcessOptions {
   unsigned long long fileSize = 0;
   // NAME=value, added to the parent's environment, before it.
   std::vector<std::string> environment;
+  // Ignored from its start, as nohup and a shell's background job leave
+  // SIGHUP and SIGINT.
+  std::vector<int> ignoredSignals;
 };
 
 // Starts argv[0] with argv in workDir, both output streams going to files
@@ -66,6 +69,11 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::strin
     setrlimit(RLIMIT_FSIZE, &fileLimit);
     sigaction(SIGXFSZ, &ignore, &parentAction);
   }
+  // An ignored signal stays ignored across exec.
+  std::vector<struct sigaction> parentActions(options.ignoredSignals.size());
+  for (std::size_t i = 0; i < options.ignoredSignals.size(); ++i) {
+    sigaction(options.ignoredSignals[i], &ignore, &parentActions[i]);
+  }
   if (chdir(workDir.c_str()) != 0) throw std::runtime_error("cannot enter " + workDir);
   pid_t pid = 0;
   // The added ones first: a lookup takes the first of a name.
@@ -80,6 +88,9 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::strin
   if (options.fileSize != 0) {
     setrlimit(RLIMIT_FSIZE, &parentLimit);
     sigaction(SIGXFSZ, &parentAction, nullptr);
+  }
+  for (std::size_t i = 0; i < options.ignoredSignals.size(); ++i) {
+    sigaction(options.ignoredSignals[i], &parentActions[i], nullptr);
   }
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
