@@ -1,6 +1,7 @@
 // copy_floor <manifest> <out> <bytes> [in-place]: reads the manifest through
 // a buffer of a megabyte and writes <bytes> bytes through the page cache
-// into a new file beside <out>, which it then puts in <out>'s place, as a
+// into a new file beside <out>, which it then puts in <out>'s place as
+// ferrox does (exchanged where the system can, the old file removed), as a
 // generator that replaces its output must: the least any such generator of
 // that output from that input pays. With in-place it writes over <out>
 // without cutting it, which no such generator can do: reported once, beside.
@@ -34,5 +35,11 @@ int main(int argc, char* argv[]) {
     left -= static_cast<unsigned long long>(wrote);
   }
   if (::close(out) != 0) return 1;
-  return inPlace || ::rename(written.c_str(), target.c_str()) == 0 ? 0 : 1;
+  if (inPlace) return 0;
+#ifdef RENAME_EXCHANGE
+  if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    return ::unlink(written.c_str()) == 0 ? 0 : 1;
+  }
+#endif
+  return ::rename(written.c_str(), target.c_str()) == 0 ? 0 : 1;
 }

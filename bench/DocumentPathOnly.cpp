@@ -19,9 +19,12 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> headers =
         CollectValues(args, FindOptionValue(args, "--include-headers"));
     ManifestFile manifest(manifestPath, files);
-    const std::vector<ComponentSpec> components = ReadManifestDocument(manifest);
     OutputFile output(outputPath, files);
-    output.Write(FactorySourceGenerator(headers, components).GetSource());
+    const ManifestDocument document = ReadManifestDocument(manifest);
+    FactorySourceGenerator generator(headers,
+                                     [&output](std::string_view piece) { output.Write(piece); });
+    for (const ComponentSpec& component : document.components) generator.Add(component);
+    generator.Finish();
     output.Commit();
   } catch (const std::exception& error) {
     std::cerr << error.what() << std::endl;

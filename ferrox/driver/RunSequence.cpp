@@ -32,11 +32,12 @@ void RunGenerator(const std::vector<std::string>& args, FileSystem& files) {
       return;
     }
   }
-  // Not plainly valid: the document path decides, with its messages.
-  const std::vector<ComponentSpec> components = ReadManifestDocument(manifest);
+  // Not plainly valid: the document path decides, with its messages. Its
+  // document is released last.
+  const ManifestDocument document = ReadManifestDocument(manifest);
   output.Restart();
   FactorySourceGenerator generator(headers, write);
-  for (const ComponentSpec& component : components) generator.Add(component);
+  for (const ComponentSpec& component : document.components) generator.Add(component);
   generator.Finish();
   output.Commit();
 }

@@ -60,7 +60,9 @@ std::vector<ComponentSpec> ParseManifestDocument(const Json::Value& document) {
   return parser->ParseComponents(scr.Value());
 }
 
-std::vector<ComponentSpec> ReadManifestDocument(ManifestFile& manifest) {
-  const std::string text = manifest.WholeText();
-  return ParseManifestDocument(LoadManifestDocument(text));
+ManifestDocument ReadManifestDocument(ManifestFile& manifest) {
+  ManifestDocument read;
+  read.document = LoadManifestDocument(manifest.WholeText());
+  read.components = ParseManifestDocument(read.document);
+  return read;
 }

@@ -164,6 +164,10 @@ TEST(ManifestLoaderTest, CreateManifestParserKnowsOnlyVersionOne) {
                    "Unsupported manifest file version '4294967295'");
 }
 
+std::vector<ComponentSpec> DocumentRecords(ManifestFile& manifest) {
+  return ReadManifestDocument(manifest).components;
+}
+
 TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
   SystemFileSystem files;
   ManifestFile commentedFile(kFixtures + "commented.json", files);
@@ -173,7 +177,7 @@ TEST(ManifestLoaderTest, CommentsAndTrailingDocumentsDoNotChangeTheRecords) {
   // A comment sends a manifest down the document path.
   ASSERT_FALSE(QuickReadManifest(commentedFile, [](const ComponentSpec&) {}));
   ASSERT_TRUE(QuickReadManifest(plainFile, keep));
-  const std::vector<ComponentSpec> commented = ReadManifestDocument(commentedFile);
+  const std::vector<ComponentSpec> commented = DocumentRecords(commentedFile);
   ASSERT_EQ(1u, commented.size());
   ASSERT_EQ(1u, plain.size());
   EXPECT_EQ(plain[0].implementationClass, commented[0].implementationClass);
@@ -188,7 +192,7 @@ TEST(ManifestLoaderTest, UnreadableManifestsFailToOpen) {
     EXPECT_THROW_MSG(ManifestFile(path, files), std::runtime_error, "Failed to open manifest file");
   }
   ManifestFile empty("/dev/null", files);
-  EXPECT_THROW_MSG(ReadManifestDocument(empty), std::runtime_error,
+  EXPECT_THROW_MSG(DocumentRecords(empty), std::runtime_error,
                    Syntax(1, 1, "Syntax error: value, object or array expected."));
 }
 
@@ -199,8 +203,7 @@ TEST(ManifestLoaderTest, ReadFailureAfterOpenIsReported) {
   files.readFails = true;
   EXPECT_THROW_MSG(QuickReadManifest(manifest, [](const ComponentSpec&) {}), std::runtime_error,
                    "Failed to read manifest file");
-  EXPECT_THROW_MSG(ReadManifestDocument(manifest), std::runtime_error,
-                   "Failed to read manifest file");
+  EXPECT_THROW_MSG(DocumentRecords(manifest), std::runtime_error, "Failed to read manifest file");
 }
 
 // A manifest that cannot be read again from its start (a pipe) is read
@@ -213,7 +216,7 @@ TEST(ManifestLoaderTest, APipeIsReadOnceOnEitherPath) {
   files.entries["m.json"].status.kind = FileStatus::Kind::kOther;
   ManifestFile manifest("m.json", files);
   ASSERT_FALSE(QuickReadManifest(manifest, [](const ComponentSpec&) {}));
-  const std::vector<ComponentSpec> records = ReadManifestDocument(manifest);
+  const std::vector<ComponentSpec> records = DocumentRecords(manifest);
   ASSERT_EQ(1u, records.size());
   EXPECT_EQ("A", records[0].implementationClass);
 }
