@@ -17,6 +17,15 @@ constexpr std::size_t kAhead = std::size_t{4} << 10;
 // stopped by that end, not by the text.
 constexpr std::ptrdiff_t kNearEnd = 64;
 
+// What stands before an item of a list or object: its opening bracket
+// before the first, a comma before any other; closed when the closing
+// bracket stands there instead.
+bool TakeSeparator(JsonCursor& cursor, bool first, char open, char close, bool* closed) {
+  if (first) return cursor.Take(open);
+  *closed = cursor.Take(close);
+  return *closed || cursor.Take(',');
+}
+
 // What a member's unit did with its value.
 enum class Member { kNotSure, kRead, kNested };
 
@@ -72,15 +81,8 @@ class ManifestWalk {
     for (;;) {
       bool closed = false;
       if (!Unit([&](JsonCursor& cursor) {
-            if (first) {
-              if (!cursor.Take('[')) return false;
-            } else if (cursor.Take(']')) {
-              closed = true;
-              return true;
-            } else if (!cursor.Take(',')) {
-              return false;
-            }
-            return ReadComponent(cursor, record) && cursor.MoreFollows();
+            if (!TakeSeparator(cursor, first, '[', ']', &closed)) return false;
+            return closed || (ReadComponent(cursor, record) && cursor.MoreFollows());
           })) {
         return false;
       }
@@ -105,14 +107,8 @@ class ManifestWalk {
             // A unit may be read again in a larger window: it starts from
             // the keys as they were before it.
             tried = keys;
-            if (first) {
-              if (!cursor.Take('{')) return false;
-            } else if (cursor.Take('}')) {
-              closed = true;
-              return true;
-            } else if (!cursor.Take(',')) {
-              return false;
-            }
+            if (!TakeSeparator(cursor, first, '{', '}', &closed)) return false;
+            if (closed) return true;
             std::string_view key;
             if (!cursor.String(&key) || !cursor.Take(':')) return false;
             member = readMember(key, tried, cursor);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,43 @@ void WriteOutputFile(const std::string& path, const std::string& text) {
 mode_t ModeOf(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Writes text to path in a child, which first makes itself what the test
+// needs (another user, a size limit; false when it cannot): its exit
+// status, 0 when the write ended as expected (failing with message, where
+// one is given), 1 when it succeeded instead, 2 when it failed otherwise,
+// 3 when the child could not make itself ready.
+int WriteInChild(const std::function<bool()>& prepare, const std::string& path,
+                 const std::string& text, const std::string& message = "") {
+  const pid_t child = fork();
+  if (child == -1) return -1;
+  if (child == 0) {
+    if (!prepare()) _exit(3);
+    try {
+      WriteOutputFile(path, text);
+    } catch (const std::runtime_error& error) {
+      _exit(!message.empty() && error.what() == message ? 0 : 2);
+    }
+    _exit(message.empty() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Writes past size bytes fail, as on a full disk.
+bool LimitFileSize(rlim_t size) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{size, size};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// Root creates files in any folder: as nobody, who then owns the file, a
+// child is as any user.
+bool BecomeNobodyOwning(const std::string& path) {
+  return geteuid() != 0 ||
+         (chown(path.c_str(), 65534, 65534) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
 }
 
 TEST(OutputFileWriterTest, ReplacesTheWholeFileByteForByte) {
@@ -150,22 +188,12 @@ TEST(OutputFileWriterTest, TheGroupIsKeptWhereTheUserMaySetIt) {
   dir.Write("gen.cpp", "old");
   ASSERT_EQ(0, chown((dir / "gen.cpp").c_str(), 1001, 1003));
   ASSERT_EQ(0, chmod((dir / "gen.cpp").c_str(), 0664));
-  const pid_t child = fork();
-  ASSERT_NE(-1, child);
-  if (child == 0) {
+  const auto becomeUser = [] {
     const gid_t groups[] = {1003};
-    if (setgroups(1, groups) != 0 || setgid(1002) != 0 || setuid(1002) != 0) _exit(3);
-    try {
-      WriteOutputFile(dir / "gen.cpp", "new");
-    } catch (const std::exception&) {
-      _exit(2);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(0, WEXITSTATUS(status)) << "2: the write failed; 3: no user to write as";
+    return setgroups(1, groups) == 0 && setgid(1002) == 0 && setuid(1002) == 0;
+  };
+  ASSERT_EQ(0, WriteInChild(becomeUser, dir / "gen.cpp", "new"))
+      << "2: the write failed; 3: no user to write as";
   struct stat after {};
   ASSERT_EQ(0, stat((dir / "gen.cpp").c_str(), &after));
   EXPECT_EQ("new", ReadWholeFile(dir / "gen.cpp"));
@@ -213,25 +241,9 @@ TEST(OutputFileWriterTest, AReadOnlyFolderHoldingAWritableFile) {
   dir.Write("ro/gen.cpp", std::string(100, 'o'));
   chmod(dir.path().c_str(), 0755);
   chmod((dir / "ro").c_str(), 0555);
-  const pid_t child = fork();
-  ASSERT_NE(-1, child);
-  if (child == 0) {
-    // Root creates files in any folder: write as nobody, who owns the file.
-    if (geteuid() == 0 && (chown((dir / "ro/gen.cpp").c_str(), 65534, 65534) != 0 ||
-                           setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(3);
-    }
-    try {
-      WriteOutputFile(dir / "ro/gen.cpp", "new\n");
-    } catch (const std::exception&) {
-      _exit(2);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status)) << "2: the write failed; 3: no user to write as";
+  EXPECT_EQ(0, WriteInChild([&] { return BecomeNobodyOwning(dir / "ro/gen.cpp"); },
+                            dir / "ro/gen.cpp", "new\n"))
+      << "2: the write failed; 3: no user to write as";
   EXPECT_EQ("new\n", ReadWholeFile(dir / "ro/gen.cpp"));
   EXPECT_EQ(std::vector<std::string>{"gen.cpp"}, Names(dir / "ro"));
   chmod((dir / "ro").c_str(), 0755);
@@ -249,29 +261,12 @@ TEST(OutputFileWriterTest, AFailedWriteInPlacePutsTheOldTextBack) {
   ASSERT_EQ(0, utimensat(AT_FDCWD, (dir / "ro/gen.cpp").c_str(), times, 0));
   chmod(dir.path().c_str(), 0755);
   chmod((dir / "ro").c_str(), 0555);
-  const pid_t child = fork();
-  ASSERT_NE(-1, child);
-  if (child == 0) {
-    if (geteuid() == 0 && (chown((dir / "ro/gen.cpp").c_str(), 65534, 65534) != 0 ||
-                           setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(3);
-    }
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{8192, 8192};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      WriteOutputFile(dir / "ro/gen.cpp", "#include \"new.h\"\n" + std::string(200000, 'n'));
-    } catch (const std::runtime_error& error) {
-      _exit(std::string(error.what()) == "Could not write out file at " + (dir / "ro/gen.cpp") ? 0
-                                                                                               : 2);
-    }
-    _exit(1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+  const int status =
+      WriteInChild([&] { return BecomeNobodyOwning(dir / "ro/gen.cpp") && LimitFileSize(8192); },
+                   dir / "ro/gen.cpp", "#include \"new.h\"\n" + std::string(200000, 'n'),
+                   "Could not write out file at " + (dir / "ro/gen.cpp"));
   chmod((dir / "ro").c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: reported success; 2: wrong message; 3: no user";
+  EXPECT_EQ(0, status) << "1: reported success; 2: wrong message; 3: no user";
   EXPECT_TRUE(old == ReadWholeFile(dir / "ro/gen.cpp")) << "the old text is not back";
   struct stat after {};
   ASSERT_EQ(0, stat((dir / "ro/gen.cpp").c_str(), &after));
@@ -314,23 +309,9 @@ TEST(OutputFileWriterTest, FailureAfterOpeningARegularFileKeepsTheOldOne) {
   const std::string path = dir / "gen.cpp";
   dir.Write("gen.cpp", "old content");
   // The size limit would apply to the whole test process; hit it in a child.
-  const pid_t child = fork();
-  ASSERT_NE(-1, child);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      WriteOutputFile(path, std::string(1 << 20, 'x'));
-    } catch (const std::runtime_error& error) {
-      _exit(std::string(error.what()) == "Could not write out file at " + path ? 0 : 2);
-    }
-    _exit(1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: reported success; 2: wrong message";
+  EXPECT_EQ(0, WriteInChild([] { return LimitFileSize(4096); }, path, std::string(1 << 20, 'x'),
+                            "Could not write out file at " + path))
+      << "1: reported success; 2: wrong message";
   EXPECT_EQ("old content", ReadWholeFile(path));
   EXPECT_EQ(std::vector<std::string>{"gen.cpp"}, Names(dir.path()));
 }
