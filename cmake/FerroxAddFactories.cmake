@@ -46,7 +46,7 @@
 # including project's cmake_minimum_required says: a function runs under
 # the policies in force where it was defined.
 cmake_policy(PUSH)
-cmake_policy(VERSION 3.16...4.3)
+cmake_policy(VERSION 3.18...4.3)
 
 # A plain variable of that name, as a toolchain file sets it, must win over
 # the cache entry; with policy CMP0126 OLD a cache set() would remove it.

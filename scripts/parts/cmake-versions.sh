@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# part: the CMake checks again with Kitware's CMake 3.31.1 and 4.3.1 (npm, pinned in `tests/cmake-versions/`)
+# part: the CMake checks again with Kitware's CMake 3.31.1 and 4.3.1 (npm, pinned in `tests/cmake-versions/`), and with Debian 11's CMake 3.18.4 in a Debian 11 root (mmdebstrap)
 # Runs ferrox's CMake checks with Kitware's CMake builds (the versions
 # tests/cmake-versions pins) beside Debian's: the project's own configure
 # with no diagnostic, against Debian's JsonCpp and against one built from
 # Debian's source, then the installed package, the subproject, Meson and
-# codegen checks, each under that CMake.
+# codegen checks, each under that CMake; then the oldest CMake declared,
+# Debian 11's, in a root of its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/install-packages.sh --list scripts/parts/cmake-versions.packages >&2
@@ -29,3 +30,4 @@ for version in $versions; do
     ctest --test-dir "$build" -L package --output-on-failure
   )
 done
+bash tests/cmake-versions/check_debian11_cmake.sh

@@ -5,10 +5,13 @@
 # space) regenerates and recompiles exactly what each edit calls for; a
 # toolchain file or an emulator runs ferrox when cross-compiling, and
 # without either the build host's ferrox is found. Then a
-# Meson project does the same through pkg-config.
+# Meson project does the same through pkg-config, unless the third argument
+# is --without-meson (a Meson too old for the consumer, as Debian 11's).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
+meson=yes
+[ "${3:-}" != --without-meson ] || meson=no
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 framework=$source/tests/support/framework
@@ -217,6 +220,10 @@ log=$(cmake --build "$work/old/build" 2>&1) || fail "build with cmake_minimum_re
 [ "$(wc -l < "$work/ran.log")" -eq 1 ] || fail "cmake_minimum_required($old_minimum): the host ferrox did not run"
 echo "cmake_minimum_required($old_minimum): configured, the host's ferrox ran"
 
+if [ "$meson" = no ]; then
+  echo "package check passed, without Meson"
+  exit 0
+fi
 echo "== Meson"
 # The same modules and host, with Meson, finding ferrox and quillet through
 # pkg-config in the moved prefix.
