@@ -166,7 +166,9 @@ extern "C" void UndoAndEnd(int signal) {
         if (wrote <= 0) break;
         done += static_cast<std::size_t>(wrote);
       }
-      (void)::ftruncate(undo.file, static_cast<off_t>(undo.size));
+      // Nothing is left to do should it fail; glibc's fortified headers
+      // refuse a plain cast to void of the result.
+      if (::ftruncate(undo.file, static_cast<off_t>(undo.size)) != 0) break;
       break;
     default:
       break;
