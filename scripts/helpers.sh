@@ -493,6 +493,18 @@ conan() {
   PYTHONPATH=$(helpers_root)/build/deps/conan-2.8.1 /usr/bin/python3 -c 'from conans.conan import run; run()' "$@"
 }
 
+# conan_command <folder>: a program named conan in that folder, running the
+# vendored Conan as the function above does, for the commands a person types
+# (the README's), which a function does not reach.
+conan_command() {
+  mkdir -p "$1"
+  cat > "$1/conan" <<CONAN
+#!/bin/sh
+PYTHONPATH='$(helpers_root)/build/deps/conan-2.8.1' exec /usr/bin/python3 -c 'from conans.conan import run; run()' "\$@"
+CONAN
+  chmod +x "$1/conan"
+}
+
 conan_home() {  # folder
   export CONAN_HOME=$1
   local recipes archive sum log
@@ -508,4 +520,30 @@ conan_home() {  # folder
   conan profile detect > /dev/null 2>&1
   log=$(conan export "$recipes" --version 1.9.6 2>&1) ||
     fail "conan export of ConanCenter's JsonCpp recipe: $log"
+}
+
+# readme_commands <README> <name> [from=to...]: the README's command block
+# of that name, each from replaced by to, as a person pastes it with their
+# own URL or version in place of the README's stand-in; a stand-in that is
+# no longer in the block fails, so that the README and the test agree.
+readme_commands() {
+  local text pair from to
+  text=$(readme_snippet "$1" "$2")
+  [ -n "$text" ] || fail "the README has no block '$2'"
+  shift 2
+  for pair in "$@"; do
+    from=${pair%%=*}
+    to=${pair#*=}
+    [[ $text == *"$from"* ]] || fail "the README's block lacks '$from'"
+    text=${text//"$from"/"$to"}
+  done
+  printf '%s\n' "$text"
+}
+
+# run_readme <README> <name> [from=to...]: runs that block in bash in the
+# current folder, every prompt answered yes, its output to standard output.
+run_readme() {
+  local commands
+  commands=$(readme_commands "$@") || return 1
+  bash -euo pipefail -c "$commands" < <(yes)
 }

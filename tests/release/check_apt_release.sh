@@ -54,12 +54,28 @@ add other "$old" other
 
 echo "== a clean Debian root"
 start=$SECONDS
-clean_root "$work/root" cmake,g++,ninja-build > "$work/root.log" 2>&1 || fail "mmdebstrap: $(cat "$work/root.log")"
-echo "clean root (cmake, g++, ninja-build): $((SECONDS - start)) s"
-as_root mkdir -p "$work/root/work" "$work/root/etc/apt/keyrings"
+clean_root "$work/root" cmake,g++,ninja-build,sudo,curl,gpg > "$work/root.log" 2>&1 ||
+  fail "mmdebstrap: $(cat "$work/root.log")"
+echo "clean root (cmake, g++, ninja-build, sudo, curl, gpg): $((SECONDS - start)) s"
+as_root mkdir -p "$work/root/work"
 as_root cp -r examples/greeter tests/support/framework "$work/root/work/"
+# The README's commands, run in the root as a person pastes them, each
+# prompt answered yes: the company's URL is the test server's.
+readme_in_root() {  # name, from=to...: the block as a script in the root's /work
+  local commands
+  commands=$(readme_commands README.md "$@") || fail "the README's $1 commands"
+  printf '%s\n' "$commands" | as_root tee "$work/root/work/$1.sh" > /dev/null
+}
+readme_in_root "apt key" "https://apt.example.com/ferrox=http://127.0.0.1:$port/company"
+readme_in_root "apt install"
+readme_in_root "apt upgrade"
 # The key as a user takes it: the exported public key, served beside dists/.
-curl -fsS "$cache_url/company/ferrox-archive-keyring.gpg" | as_root tee "$work/root/etc/apt/keyrings/ferrox.gpg" > /dev/null
+# shellcheck disable=SC2016 # the root's shell expands them
+output=$(in_root "$work/root" 'bash -euo pipefail "/work/apt key.sh" < <(yes) 2>&1') ||
+  fail "the README's apt key commands: $output"
+fingerprint=$(GNUPGHOME=$work/company gpg --show-keys --with-colons "$work/company.key" 2> /dev/null | awk -F: '/^fpr/ { print $10; exit }')
+grep -q "$fingerprint" <<<"$output" || fail "gpg --show-keys did not show the company's key $fingerprint: $output"
+echo "the README's apt key commands: the company's key $fingerprint in /etc/apt/keyrings/ferrox.gpg"
 
 # The README's apt source for each repository served.
 as_root mkdir -p "$work/root/work/sources"
@@ -109,9 +125,7 @@ echo "== installed: ferrox $old"
 output=$(in_root "$work/root" "$functions"'
   port=$1 codename=$2
   use company
-  apt-get update > /work/update.log 2>&1 || { cat /work/update.log; exit 1; }
-  DEBIAN_FRONTEND=noninteractive apt-get install -y ferrox libquillet-dev > /work/install.log 2>&1 ||
-    { cat /work/install.log; exit 1; }
+  bash -euo pipefail "/work/apt install.sh" < <(yes) > /work/install.log 2>&1 || { cat /work/install.log; exit 1; }
   echo "ferrox: $(installed ferrox)"
   echo "libquillet-dev: $(installed libquillet-dev)"
   build /work/build-old' "$port" "$codename" 2>&1) || fail "installing $old: $output"
@@ -127,9 +141,8 @@ add company "$new" company
 # shellcheck disable=SC2016 # the root's shell expands them
 output=$(in_root "$work/root" "$functions"'
   port=$1 codename=$2
-  apt-get update > /work/update.log 2>&1 || { cat /work/update.log; exit 1; }
+  bash -euo pipefail "/work/apt upgrade.sh" < <(yes) > /work/upgrade.log 2>&1 || { cat /work/upgrade.log; exit 1; }
   echo "offered: $(apt-cache madison ferrox | grep 127.0.0.1 | cut -d"|" -f2 | xargs)"
-  DEBIAN_FRONTEND=noninteractive apt-get upgrade -y > /work/upgrade.log 2>&1 || { cat /work/upgrade.log; exit 1; }
   for package in ferrox libquillet1 libquillet-dev; do echo "$package: $(installed $package)"; done
   build /work/build-new' "$port" "$codename" 2>&1) || fail "upgrading to $new: $output"
 grep -q "^offered: $new-1 $old-1$" <<<"$output" || fail "the index does not offer both: $output"

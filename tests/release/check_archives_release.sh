@@ -56,25 +56,30 @@ echo "ferrox needs: $libraries"
 
 echo "== Linux: the example module in a clean Debian root, through find_package(ferrox)"
 start=$SECONDS
-clean_root "$work/root" cmake,g++,ninja-build > "$work/root.log" 2>&1 || fail "mmdebstrap: $(cat "$work/root.log")"
-echo "clean root (cmake, g++, ninja-build): $((SECONDS - start)) s"
-as_root mkdir -p "$work/root/work"
-as_root cp "$repo/dist/$name-linux-x86_64.tar.gz" "$work/root/work/"
-as_root cp -r examples/greeter tests/support/framework "$work/root/work/"
+clean_root "$work/root" cmake,g++,make > "$work/root.log" 2>&1 || fail "mmdebstrap: $(cat "$work/root.log")"
+echo "clean root (cmake, g++, make): $((SECONDS - start)) s"
+# The example module as it lies in a checkout, the framework's stand-in
+# where its CMakeLists.txt looks by default, the archive and its .sha256 in
+# the module's folder.
+module=/work/examples/greeter
+as_root mkdir -p "$work/root/work/examples" "$work/root/work/tests/support"
+as_root cp -r examples/greeter "$work/root/work/examples/"
+as_root cp -r tests/support/framework "$work/root/work/tests/support/"
+as_root cp "$repo/dist/$name-linux-x86_64.tar.gz" "$repo/dist/$name-linux-x86_64.tar.gz.sha256" "$work/root$module/"
+# The README's commands, as a person pastes them with the release's version.
+readme_commands README.md archive "<version>=$version" | as_root tee "$work/root/work/archive.sh" > /dev/null
 # shellcheck disable=SC2016 # the root's shell expands them
 output=$(in_root "$work/root" '
   # Debian'"'"'s cmake brings JsonCpp'"'"'s shared library, never its headers.
   [ ! -e /usr/include/json ] || { echo "JsonCpp'"'"'s headers are in the clean root"; exit 1; }
-  tar xzf "/work/$1-linux-x86_64.tar.gz" -C /opt
+  cd "$2"
+  bash -euo pipefail /work/archive.sh < <(yes) > /work/archive.log 2>&1 || { cat /work/archive.log; exit 1; }
   ! ldd "/opt/$1-linux-x86_64/bin/ferrox" | grep jsoncpp || { echo "ferrox loads JsonCpp"; exit 1; }
-  cmake -S /work/greeter -B /work/build -G Ninja -DCMAKE_PREFIX_PATH="/opt/$1-linux-x86_64" \
-    -DTAVORIN_INCLUDE_DIR=/work/framework > /work/configure.log
-  cmake --build /work/build > /work/build.log
-  /work/build/greeter_host' "$name" 2>&1) || fail "in the clean root: $output"
-as_root cat "$work/root/work/build/greeter_factories.cpp" | cmp "$work/reference.cpp" - ||
+  build/greeter_host' "$name" "$module" 2>&1) || fail "in the clean root: $output"
+as_root cat "$work/root$module/build/greeter_factories.cpp" | cmp "$work/reference.cpp" - ||
   fail "the clean root's factories differ from a plain build's"
 expect_greeter_output "clean root" "$output"
-echo "clean root: no JsonCpp headers, ferrox loads no JsonCpp, factories identical, the host loads the module"
+echo "clean root, the README's commands: no JsonCpp headers, ferrox loads no JsonCpp, factories identical, the host loads the module"
 
 echo "== Windows: the example built with MinGW-w64 against the archive, under Wine"
 mkdir "$work/windows"

@@ -57,17 +57,22 @@ export CONAN_HOME=$work/author
 mkdir -p "$CONAN_HOME"
 echo '{"remotes": []}' > "$CONAN_HOME/remotes.json"
 conan profile detect > /dev/null 2>&1
-conan remote add company "http://127.0.0.1:$port" > /dev/null
-dir=$work/module
+# The README's commands as a person pastes them, the remote's URL the test
+# server's, in the example module's folder as it lies in a checkout (the
+# framework's stand-in where its CMakeLists.txt looks by default).
+conan_command "$work/bin"
+export PATH=$work/bin:$PATH
+run_readme README.md "conan remote" "https://conan.example.com=http://127.0.0.1:$port" > /dev/null ||
+  fail "the README's conan remote command"
+dir=$work/examples/greeter
+mkdir -p "$work/examples" "$work/tests/support"
 cp -r examples/greeter "$dir"
+cp -r tests/support/framework "$work/tests/support/"
 readme_snippet README.md conanfile.txt > "$dir/conanfile.txt"
-(cd "$dir" && conan install . --output-folder=build --build=never) > "$work/install.log" 2>&1 ||
-  fail "conan install --build=never: $(cat "$work/install.log")"
+(cd "$dir" && run_readme "$source/README.md" "conan install") > "$work/install.log" 2>&1 ||
+  fail "the README's conan install commands: $(cat "$work/install.log")"
 grep -qE "ferrox/$version#.*Download" "$work/install.log" || grep -q "Downloaded" "$work/install.log" ||
   fail "nothing was downloaded: $(cat "$work/install.log")"
-(cd "$dir/build" && cmake .. -DCMAKE_TOOLCHAIN_FILE=conan_toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DTAVORIN_INCLUDE_DIR="$source/tests/support/framework") > "$work/configure.log" 2>&1 ||
-  fail "configure: $(cat "$work/configure.log")"
 tool=$(grep -rhoE "/[^ \"]*/bin/ferrox\"? --manifest" "$dir/build/CMakeFiles" | head -1 | sed 's/"\? --manifest//')
 case $tool in "$CONAN_HOME"/p/*) ;; *) fail "the module runs '$tool', not the downloaded package's ferrox" ;; esac
 echo "ferrox that runs: $tool"

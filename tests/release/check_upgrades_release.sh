@@ -109,6 +109,9 @@ vcpkg_build stays "$new"
 
 echo "== Conan: the remote of both releases"
 conan_setup
+# The README's commands run as a person types them, conan a program on PATH.
+conan_command "$work/bin"
+export PATH=$work/bin:$PATH
 conan_home "$work/publisher"
 start_conan_server "$work/server"
 conan remote add company "$conan_url" > /dev/null
@@ -145,7 +148,14 @@ conan_module() {  # name
 conan_build() {
   local name=$1 expected=$2 dir=$work/$1 refs
   shift 2
-  (cd "$dir" && conan install . --output-folder=build --build=never --format=json "$@") \
+  # With a lock file, the README's install line as written, this check's
+  # arguments after it.
+  local install="conan install . --output-folder=build"
+  if [ "${1:-}" = --lockfile=conan.lock ]; then
+    install=$(readme_commands "$source/README.md" "conan locked install")
+    shift
+  fi
+  (cd "$dir" && bash -c "$install"' "$@"' _ --build=never --format=json "$@") \
     > "$dir/graph.json" 2> "$dir/install.log" || fail "$name: conan install: $(cat "$dir/install.log")"
   refs=$(python3 -c 'import json, sys
 nodes = json.load(open(sys.argv[1]))["graph"]["nodes"].values()
@@ -163,7 +173,8 @@ print(" ".join(sorted(n["context"] + ":" + n["ref"].split("#")[0] for n in nodes
 publish "$old"
 author_home "$work/author"
 conan_module locked
-(cd "$work/locked" && conan lock create . > "$work/lock.log" 2>&1) || fail "conan lock create: $(cat "$work/lock.log")"
+(cd "$work/locked" && run_readme "$source/README.md" "conan lock" > "$work/lock.log" 2>&1) ||
+  fail "the README's conan lock command: $(cat "$work/lock.log")"
 grep -q "ferrox/$old" "$work/locked/conan.lock" || fail "the lock file holds no ferrox/$old: $(cat "$work/locked/conan.lock")"
 echo "locked: conan.lock made with ferrox/$old on the remote"
 export CONAN_HOME=$work/publisher

@@ -67,8 +67,11 @@ module() {
 
 expect_host_ferrox() {  # module name
   local name=$1 dir=$work/$1
-  grep -q "$dir/build/vcpkg_installed/x64-linux/tools/ferrox/ferrox --manifest" "$dir/build/build.ninja" ||
-    fail "$name: the host triplet's ferrox does not run: $(grep -- '--manifest' "$dir/build/build.ninja")"
+  # With Ninja, or with Makefiles as the README's configure line leaves it,
+  # which name it from the build folder.
+  grep -rqsE --include=build.ninja --include=build.make \
+    "(^|[[:space:]]|$dir/build/)vcpkg_installed/x64-linux/tools/ferrox/ferrox --manifest" "$dir/build" ||
+    fail "$name: the host triplet's ferrox does not run: $(grep -rs --include=build.ninja --include=build.make -- '--manifest' "$dir/build")"
   echo "$name: ferrox that runs: build/vcpkg_installed/x64-linux/tools/ferrox/ferrox"
 }
 
@@ -82,7 +85,13 @@ ferrox_was() {
 registry=$repo/dist/vcpkg-registry
 echo "== same triplet: x64-linux"
 start=$SECONDS
-module same "$registry" x64-linux
+# The README's configure line as written, run in the module's folder, this
+# check's folders added after it.
+module_tree same "$registry"
+configure=$(readme_commands README.md "vcpkg configure")
+(cd "$work/same" && bash -c "$configure"' "$@"' _ "${module_options[@]}") > "$work/same/configure.log" 2>&1 ||
+  fail "same: the README's configure: $(cat "$work/same/configure.log")"
+expect_host_ferrox same
 echo "configure (vcpkg install): $((SECONDS - start)) s"
 [ "$(ferrox_was "$work/same/configure.log")" = built ] || fail "ferrox: $(ferrox_was "$work/same/configure.log")"
 cmp -s "$work/downloads/ferrox-$(cat VERSION).tar.gz" "$repo/dist/ferrox-$(cat VERSION).tar.gz" ||
@@ -95,7 +104,7 @@ start=$SECONDS
 # check's folders added after it.
 module_tree cross "$registry"
 readme_snippet README.md "mingw toolchain" > "$work/cross/mingw.cmake"
-configure=$(readme_snippet README.md "vcpkg cross configure")
+configure=$(readme_commands README.md "vcpkg cross configure")
 (cd "$work/cross" && bash -c "$configure"' "$@"' _ \
   "${module_options[@]}") > "$work/cross/configure.log" 2>&1 ||
   fail "cross: configure: $(cat "$work/cross/configure.log")"
