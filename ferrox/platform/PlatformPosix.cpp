@@ -108,8 +108,14 @@ bool SystemFileSystem::SetMode(Handle file, std::uint32_t mode) {
 }
 
 bool SystemFileSystem::SetTimes(Handle file, FileTime accessed, FileTime modified) {
-  const struct timespec times[2] = {{accessed.seconds, accessed.nanoseconds},
-                                    {modified.seconds, modified.nanoseconds}};
+  // time_t and the nanoseconds are 32 bits wide on some 32-bit systems.
+  const auto spec = [](FileTime time) {
+    struct timespec converted {};
+    converted.tv_sec = static_cast<time_t>(time.seconds);
+    converted.tv_nsec = static_cast<decltype(converted.tv_nsec)>(time.nanoseconds);
+    return converted;
+  };
+  const struct timespec times[2] = {spec(accessed), spec(modified)};
   return ::futimens(file, times) == 0;
 }
 

@@ -20,16 +20,20 @@ if [ "$actual" != "$expected" ]; then
 fi
 
 # Offset to top, type information, the two destructors, then the four
-# operations, all pure.
+# operations, all pure: eight slots of a pointer's size.
+pointer=$(readelf -h "$library" | awk '$1 == "Class:" { print ($2 == "ELF32") ? 4 : 8 }')
 read -r vtable size < <(nm -DS --defined-only "$library" |
   awk '$4 == "_ZTVN7tavorin10logservice10LogServiceE" {print $1, $2}')
-[ "$((16#$size))" -eq 64 ] || { echo "vtable is $((16#$size)) bytes, not 64"; exit 1; }
+[ "$((16#$size))" -eq $((8 * pointer)) ] ||
+  { echo "vtable is $((16#$size)) bytes, not $((8 * pointer))"; exit 1; }
 pure=""
 for slot in $(readelf -rW "$library" | awk '/__cxa_pure_virtual/ {print $1}'); do
   offset=$((16#$slot - 16#$vtable))
-  [ "$offset" -ge 0 ] && [ "$offset" -lt 64 ] && pure+="$offset "
+  [ "$offset" -ge 0 ] && [ "$offset" -lt $((8 * pointer)) ] && pure+="$offset "
 done
-[ "$pure" = "32 40 48 56 " ] || { echo "pure vtable slots at byte offsets '$pure', not 32 40 48 56"; exit 1; }
+expected_pure="$((4 * pointer)) $((5 * pointer)) $((6 * pointer)) $((7 * pointer)) "
+[ "$pure" = "$expected_pure" ] ||
+  { echo "pure vtable slots at byte offsets '$pure', not $expected_pure"; exit 1; }
 
 soname=$(objdump -p "$library" | awk '/SONAME/ {print $2}')
 [ "$soname" = "libquillet.so.1" ] || { echo "SONAME is '$soname'"; exit 1; }
