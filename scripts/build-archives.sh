@@ -4,6 +4,8 @@
 #   ferrox-VERSION-linux-x86_64.tar.gz   ferrox, which needs nothing but the
 #                                        C library, and quillet's shared
 #                                        library
+#   ferrox-VERSION-linux-aarch64.tar.gz  the same for arm64 (Debian's cross
+#                                        compiler)
 #   ferrox-VERSION-windows-x86_64.zip    ferrox.exe, which needs no DLL, and
 #                                        quillet's DLL (MinGW-w64)
 # each with quillet's headers, the CMake package (find_package(ferrox) from
@@ -62,13 +64,16 @@ package() {
 }
 
 package linux-x86_64 linux-standalone.cmake
+package linux-aarch64 linux-aarch64-standalone.cmake
 package windows-x86_64 mingw-w64-x86_64.cmake
 
-(cd "$work" && tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --format=gnu \
-  -cf - "$name-linux-x86_64" | gzip -n -9 > "$name-linux-x86_64.tar.gz")
+for platform in linux-x86_64 linux-aarch64; do
+  (cd "$work" && tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --format=gnu \
+    -cf - "$name-$platform" | gzip -n -9 > "$name-$platform.tar.gz")
+done
 (cd "$work" && find "$name-windows-x86_64" -type f | LC_ALL=C sort |
   TZ=UTC zip -q -X -D -9 "$name-windows-x86_64.zip" -@)
-for archive in "$name-linux-x86_64.tar.gz" "$name-windows-x86_64.zip"; do
+for archive in "$name-linux-x86_64.tar.gz" "$name-linux-aarch64.tar.gz" "$name-windows-x86_64.zip"; do
   (cd "$work" && sha256sum "$archive" > "$archive.sha256")
   mv "$work/$archive" "$work/$archive.sha256" "$dist/"
   echo "dist/$archive sha256 $(cut -d' ' -f1 "$dist/$archive.sha256")"

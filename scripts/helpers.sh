@@ -74,17 +74,34 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# clean_root <folder> <packages, comma-separated>: a fresh root of this
-# machine's Debian release in that folder, made by mmdebstrap from the
-# machine's own apt sources, with those packages and nothing of the host's.
+# clean_root <folder> <packages, comma-separated> [architecture]: a fresh
+# root of this machine's Debian release in that folder, made by mmdebstrap
+# from the machine's own apt sources, with those packages and nothing of the
+# host's; of another architecture (arm64, say), run through qemu-user
+# (enable_qemu_binfmt first).
 clean_root() {
   local file sources=()
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
     [ ! -s "$file" ] || sources+=("$file")
   done
   # shellcheck disable=SC1091 # the machine's own file
-  as_root mmdebstrap --quiet --variant=minbase --include="$2" "$(. /etc/os-release && echo "$VERSION_CODENAME")" \
-    "$1" "${sources[@]}"
+  as_root mmdebstrap --quiet --variant=minbase --architectures="${3:-$(dpkg --print-architecture)}" \
+    --include="$2" "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$1" "${sources[@]}"
+}
+
+# enable_qemu_binfmt <qemu processor names...>: the kernel runs programs of
+# those processors (aarch64, arm, ...) through qemu-user-static, whatever
+# starts them; binfmt_misc mounted where it is not.
+enable_qemu_binfmt() {
+  local name
+  [ -e /proc/sys/fs/binfmt_misc/register ] ||
+    as_root mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  for name in "$@"; do
+    # It warns, and succeeds, where the handler is enabled already.
+    as_root update-binfmts --enable "qemu-$name" 2> /dev/null
+    update-binfmts --display "qemu-$name" | grep "(enabled)" > /dev/null ||
+      fail "no binfmt handler for qemu-$name"
+  done
 }
 
 # in_root <folder> <script> [arguments...]: runs the bash script as root in

@@ -17,16 +17,8 @@ root=$PWD
 targets=(aarch64-linux-gnu:aarch64 arm-linux-gnueabihf:arm s390x-linux-gnu:s390x
   powerpc64le-linux-gnu:ppc64le riscv64-linux-gnu:riscv64)
 
-# A program of another processor started by the tests runs through qemu,
-# registered with the kernel as binfmt_misc handler.
-[ -e /proc/sys/fs/binfmt_misc/register ] ||
-  as_root mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-for target in "${targets[@]}"; do
-  # It warns, and succeeds, where the handler is enabled already.
-  as_root update-binfmts --enable "qemu-${target#*:}" 2> /dev/null
-  update-binfmts --display "qemu-${target#*:}" | grep "(enabled)" > /dev/null ||
-    fail "no binfmt handler for qemu-${target#*:}"
-done
+# A program of another processor started by the tests runs through qemu.
+enable_qemu_binfmt "${targets[@]#*:}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

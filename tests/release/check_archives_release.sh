@@ -4,7 +4,8 @@
 # in a clone at another path (with a space) under another umask, the same
 # bytes; the Linux ferrox needs only the C library, and in a clean Debian
 # root without JsonCpp the example module builds through find_package(ferrox)
-# from the unpacked archive and its host loads it; the Windows archive: the
+# from the unpacked archive and its host loads it, for x86-64 and, in an
+# arm64 root run through qemu-user, for arm64; the Windows archive: the
 # example built against it with MinGW-w64, its host loading the module under
 # Wine with no DLL but the archive's.
 set -euo pipefail
@@ -31,7 +32,7 @@ mkdir "$other/dist"
 cp "$repo/dist/$name.tar.gz" "$repo/dist/$name.tar.gz.sha256" "$other/dist/"
 (cd "$other" && umask 077 && bash scripts/build-archives.sh "$version") > "$work/two.log" 2>&1 ||
   fail "build-archives at another path: $(cat "$work/two.log")"
-for archive in "$name-linux-x86_64.tar.gz" "$name-windows-x86_64.zip"; do
+for archive in "$name-linux-x86_64.tar.gz" "$name-linux-aarch64.tar.gz" "$name-windows-x86_64.zip"; do
   (cd "$repo/dist" && sha256sum -c --quiet "$archive.sha256") || fail "$archive does not match its .sha256"
   cmp -s "$repo/dist/$archive.sha256" "$other/dist/$archive.sha256" ||
     fail "two builds of $archive differ: $(cat "$repo/dist/$archive.sha256" "$other/dist/$archive.sha256")"
@@ -80,6 +81,44 @@ as_root cat "$work/root$module/build/greeter_factories.cpp" | cmp "$work/referen
   fail "the clean root's factories differ from a plain build's"
 expect_greeter_output "clean root" "$output"
 echo "clean root, the README's commands: no JsonCpp headers, ferrox loads no JsonCpp, factories identical, the host loads the module"
+
+echo "== arm64: ferrox needs only the C library; the example module in a clean arm64 Debian root"
+mkdir "$work/aarch64"
+tar xzf "$repo/dist/$name-linux-aarch64.tar.gz" -C "$work/aarch64"
+libraries=$(aarch64-linux-gnu-objdump -p "$work/aarch64/$name-linux-aarch64/bin/ferrox" |
+  awk '$1 == "NEEDED" { print $2 }' | LC_ALL=C sort -u | xargs)
+for library in $libraries; do
+  case $library in
+    libc.so.6 | libm.so.6 | ld-linux-aarch64.so.1) ;;
+    *) fail "the arm64 ferrox needs $library" ;;
+  esac
+done
+echo "the arm64 ferrox needs: $libraries"
+enable_qemu_binfmt aarch64
+start=$SECONDS
+clean_root "$work/root-arm64" cmake,g++,make arm64 > "$work/root-arm64.log" 2>&1 ||
+  fail "mmdebstrap for arm64: $(cat "$work/root-arm64.log")"
+echo "clean arm64 root (cmake, g++, make), through qemu: $((SECONDS - start)) s"
+as_root mkdir -p "$work/root-arm64/work/examples" "$work/root-arm64/work/tests/support"
+as_root cp -r examples/greeter "$work/root-arm64/work/examples/"
+as_root cp -r tests/support/framework "$work/root-arm64/work/tests/support/"
+as_root cp "$repo/dist/$name-linux-aarch64.tar.gz" "$repo/dist/$name-linux-aarch64.tar.gz.sha256" \
+  "$work/root-arm64$module/"
+# The README's commands for the archive of arm64.
+readme_commands README.md archive "<version>=$version" "linux-x86_64=linux-aarch64" |
+  as_root tee "$work/root-arm64/work/archive.sh" > /dev/null
+start=$SECONDS
+# shellcheck disable=SC2016 # the root's shell expands them
+output=$(in_root "$work/root-arm64" '
+  [ "$(dpkg --print-architecture)" = arm64 ] || { echo "not an arm64 root"; exit 1; }
+  [ ! -e /usr/include/json ] || { echo "JsonCpp'"'"'s headers are in the clean root"; exit 1; }
+  cd "$1"
+  bash -euo pipefail /work/archive.sh < <(yes) > /work/archive.log 2>&1 || { cat /work/archive.log; exit 1; }
+  build/greeter_host' "$module" 2>&1) || fail "in the clean arm64 root: $output"
+as_root cat "$work/root-arm64$module/build/greeter_factories.cpp" | cmp "$work/reference.cpp" - ||
+  fail "the arm64 root's factories differ from a plain build's"
+expect_greeter_output "arm64 root" "$output"
+echo "arm64 root, the README's commands with the arm64 archive: factories identical, the host loads the module: $((SECONDS - start)) s"
 
 echo "== Windows: the example built with MinGW-w64 against the archive, under Wine"
 mkdir "$work/windows"
