@@ -5,8 +5,10 @@
 # repository in DIR (default dist/apt), made when it does not exist: the
 # packages in pool/main/f/ferrox/ beside those of earlier releases, the
 # index dists/<codename>/main/binary-<arch>/Packages naming them all, and
-# dists/<codename>/Release signed (InRelease, Release.gpg), the codename and
-# architecture this machine's. The key that signs it comes from the
+# dists/<codename>/Release signed (InRelease, Release.gpg), the codename
+# this machine's, the architectures this machine's and arm64 (cross-built:
+# dpkg --add-architecture arm64, crossbuild-essential-arm64 and
+# libjsoncpp-dev:arm64 installed). The key that signs it comes from the
 # environment, never the tree or the command line:
 #   FERROX_APT_KEY_FILE        a file holding the secret key (gpg --export-secret-keys)
 #   FERROX_APT_GNUPGHOME       or a GnuPG home holding it, with FERROX_APT_KEY_ID
@@ -61,17 +63,31 @@ sign=(gpg --batch --yes --local-user "${keys[0]}")
 [ -z "${FERROX_APT_PASSPHRASE_FILE:-}" ] ||
   sign+=(--pinentry-mode loopback --passphrase-file "$FERROX_APT_PASSPHRASE_FILE")
 
-# The binary packages, built from the source package as a builder would.
-(cd "$work" && dpkg-source -x "$dsc" build > /dev/null) || refuse "dpkg-source -x $dsc failed"
-(cd "$work/build" && DEB_BUILD_OPTIONS="parallel=$(part_jobs)" dpkg-buildpackage -us -uc -b) \
-  > "$work/build.log" 2>&1 || refuse "dpkg-buildpackage failed; the end of its log: $(tail -n 30 "$work/build.log")"
+# The binary packages, built from the source package as a builder would:
+# for this machine's architecture, and for arm64 with Debian's cross
+# compiler and the arm64 build dependencies.
+arch=$(dpkg --print-architecture)
+architectures=("$arch")
+[ "$arch" = arm64 ] || architectures+=(arm64)
+(cd "$work" && dpkg-source -x "$dsc" source > /dev/null) || refuse "dpkg-source -x $dsc failed"
+for target in "${architectures[@]}"; do
+  cross=()
+  if [ "$target" != "$arch" ]; then
+    (cd "$work/source" && dpkg-checkbuilddeps -a "$target" > "$work/deps.log" 2>&1) ||
+      refuse "the $target packages need Debian's cross build dependencies (dpkg --add-architecture $target;" \
+        "apt-get install crossbuild-essential-$target libjsoncpp-dev:$target): $(cat "$work/deps.log")"
+    cross=(-a "$target" "-Pcross,nocheck")
+  fi
+  cp -a "$work/source" "$work/build-$target"
+  (cd "$work/build-$target" && DEB_BUILD_OPTIONS="parallel=$(part_jobs)" dpkg-buildpackage -us -uc -b "${cross[@]}") \
+    > "$work/build-$target.log" 2>&1 ||
+    refuse "dpkg-buildpackage for $target failed; the end of its log: $(tail -n 30 "$work/build-$target.log")"
+done
 
 # shellcheck disable=SC1091 # the machine's own file
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-arch=$(dpkg --print-architecture)
 pool=$repository/pool/main/f/ferrox
-index=dists/$codename/main/binary-$arch
-mkdir -p "$pool" "$repository/$index"
+mkdir -p "$pool"
 for deb in "$work"/*.deb; do
   if [ -e "$pool/${deb##*/}" ] && ! cmp -s "$deb" "$pool/${deb##*/}"; then
     refuse "$pool holds ${deb##*/} with other bytes: a published package is never replaced; release a new version"
@@ -80,11 +96,15 @@ done
 cp -n "$work"/*.deb "$pool/"
 cd "$repository"
 rm -f "dists/$codename/Release" "dists/$codename/InRelease" "dists/$codename/Release.gpg"
-apt-ftparchive packages pool > "$index/Packages"
-gzip -n -9 -k -f "$index/Packages"
+for target in "${architectures[@]}"; do
+  index=dists/$codename/main/binary-$target
+  mkdir -p "$index"
+  apt-ftparchive --arch "$target" packages pool > "$index/Packages"
+  gzip -n -9 -k -f "$index/Packages"
+done
 apt-ftparchive -o APT::FTPArchive::Release::Origin=ferrox -o APT::FTPArchive::Release::Label=ferrox \
   -o APT::FTPArchive::Release::Codename="$codename" -o APT::FTPArchive::Release::Suite="$codename" \
-  -o APT::FTPArchive::Release::Architectures="$arch" -o APT::FTPArchive::Release::Components=main \
+  -o APT::FTPArchive::Release::Architectures="${architectures[*]}" -o APT::FTPArchive::Release::Components=main \
   release "dists/$codename" > "$work/Release"
 mv "$work/Release" "dists/$codename/Release"
 if ! { "${sign[@]}" --clearsign -o "dists/$codename/InRelease" "dists/$codename/Release" &&
@@ -93,4 +113,4 @@ if ! { "${sign[@]}" --clearsign -o "dists/$codename/InRelease" "dists/$codename/
 fi
 gpg --batch --export "${keys[0]}" > ferrox-archive-keyring.gpg
 gpg --batch --armor --export "${keys[0]}" > ferrox-archive-keyring.asc
-echo "apt repository $repository: ferrox $revision added for $codename/$arch, signed by ${keys[0]}"
+echo "apt repository $repository: ferrox $revision added for $codename/${architectures[*]}, signed by ${keys[0]}"

@@ -44,6 +44,16 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
+# A package of another architecture (libjsoncpp-dev:arm64, for a cross
+# build) needs that architecture added first.
+for package in "${missing[@]}"; do
+  case $package in
+    *:*)
+      foreign=${package##*:}
+      dpkg --print-foreign-architectures | grep -x "$foreign" > /dev/null ||
+        $sudo dpkg --add-architecture "$foreign" ;;
+  esac
+done
 $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
   --no-install-recommends "${missing[@]}"
