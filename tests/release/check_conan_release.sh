@@ -95,4 +95,23 @@ quillet=$(dirname "$(find "$CONAN_HOME/p" -name libquillet.dll | head -1)")
 run_greeter_under_wine Windows "$(dirname "$host")" "$quillet" "$work/wine"
 rm -rf "$recipe/test_package/build"
 echo "Windows: test_package's host loads the module under Wine"
+
+echo "== conan create for arm64: the README's armv8 host profile, Linux build profile"
+readme_snippet README.md "conan arm64 profile" > "$CONAN_HOME/profiles/arm64"
+start=$SECONDS
+log=$(conan create "$recipe" -pr:h arm64 -pr:b default --build=missing -c tools.build:jobs="$(part_jobs)" \
+  -c tools.cmake.cmake_layout:test_folder="$work/arm64-test" 2>&1) ||
+  fail "conan create for arm64: $log"
+echo "conan create for arm64 (test_package built): $((SECONDS - start)) s"
+host=$(find "$work/arm64-test" -name greeter_host -type f | head -1)
+[ -n "$host" ] || fail "the arm64 test_package built no greeter_host: $log"
+aarch64-linux-gnu-readelf -h "$host" | grep "Machine: *AArch64" > /dev/null || fail "$host is not arm64's"
+tool=$(grep -rhoE "/[^ \"]*/bin/ferrox\"? --manifest" "$(dirname "$host")" 2>/dev/null | head -1 | sed 's/"\? --manifest//')
+[ -z "$tool" ] || file "$tool" | grep "x86-64" > /dev/null || fail "the arm64 build ran '$tool', not the build context's ferrox"
+enable_qemu_binfmt aarch64
+output=$(cd "$(dirname "$host")" && QEMU_LD_PREFIX=/usr/aarch64-linux-gnu ./greeter_host 2>&1) ||
+  fail "the arm64 host failed under qemu: $output"
+expect_greeter_output arm64 "$output"
+rm -rf "$recipe/test_package/build"
+echo "arm64: test_package's host loads the module under qemu"
 echo "Conan remote check passed"

@@ -119,6 +119,28 @@ cmp "$work/reference.cpp" "$work/cross/build/greeter_factories.cpp" || fail "cro
 run_greeter_under_wine cross "$work/cross/build" "$installed/bin" "$work/wine"
 echo "cross: PE32+ module and host, factories identical, the host loads the module under Wine"
 
+echo "== arm64: arm64-linux from x64-linux"
+start=$SECONDS
+# The README's configure line and toolchain file as written, this check's
+# folders after it; the host runs through qemu-user.
+module_tree arm64 "$registry"
+readme_snippet README.md "arm64 toolchain" > "$work/arm64/arm64.cmake"
+configure=$(readme_commands README.md "vcpkg arm64 configure")
+(cd "$work/arm64" && bash -c "$configure"' "$@"' _ "${module_options[@]}") > "$work/arm64/configure.log" 2>&1 ||
+  fail "arm64: configure: $(cat "$work/arm64/configure.log")"
+expect_host_ferrox arm64
+echo "configure (vcpkg install): $((SECONDS - start)) s"
+log=$(cmake --build "$work/arm64/build" 2>&1) || fail "arm64: build: $log"
+for binary in "$work/arm64/build/greeter.so" "$work/arm64/build/greeter_host"; do
+  aarch64-linux-gnu-readelf -h "$binary" | grep "Machine: *AArch64" > /dev/null || fail "$binary is not arm64's"
+done
+cmp "$work/reference.cpp" "$work/arm64/build/greeter_factories.cpp" || fail "arm64: the factories differ from a plain build's"
+enable_qemu_binfmt aarch64
+output=$(QEMU_LD_PREFIX=/usr/aarch64-linux-gnu "$work/arm64/build/greeter_host" 2>&1) ||
+  fail "arm64: the host failed under qemu: $output"
+expect_greeter_output arm64 "$output"
+echo "arm64: module and host of arm64, factories identical, the host loads the module under qemu"
+
 echo "== the binary cache and a changed release"
 rm -rf "$work/buildtrees" "$work/packages"
 module cached "$registry" x64-linux
