@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# part: ferrox for aarch64, armhf, s390x (big-endian), ppc64el and riscv64: Debian's cross compilers, JsonCpp and GoogleTest built for each, the unit and process tests under qemu-user, the example module generated and built for each, its source the bytes of x86-64's
+# check-architectures.sh: ferrox for aarch64, armhf, s390x (big-endian), ppc64el and riscv64: Debian's cross compilers, JsonCpp and GoogleTest built for each, the unit and process tests under qemu-user, the example module generated and built for each, its source the bytes of x86-64's
 # The architectures part: for each target, Debian's cross compiler through
 # cmake/toolchains/linux-cross.cmake, JsonCpp (Debian's source) and
 # GoogleTest built for it, ferrox built with warnings as errors, its unit
@@ -10,8 +10,11 @@
 # same bytes as the x86-64 build's, and the target's host loads the module.
 # The targets are built side by side, sharing the part's processors.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-bash scripts/install-packages.sh --list scripts/parts/architectures.packages >&2
+# Not yet a part of the test command: qemu-aarch64 spins for ever now and
+# then in a test program with a thread or a fork (seen three times in four
+# runs here), which would stop the whole command.
+cd "$(dirname "$0")/.."
+bash scripts/install-packages.sh --list scripts/architectures-packages.txt >&2
 root=$PWD
 . scripts/helpers.sh
 targets=(aarch64-linux-gnu:aarch64 arm-linux-gnueabihf:arm s390x-linux-gnu:s390x
@@ -23,6 +26,10 @@ enable_qemu_binfmt "${targets[@]#*:}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 reference_factories "$work/reference.cpp"
+# The process tests, built natively, run the target's ferrox.
+native=$root/build/arch-native
+strict_configure -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_WERROR=ON
+cmake --build "$native" -j"$(part_jobs)" --target ferrox_process_tests > /dev/null
 jobs=$(( $(part_jobs) / ${#targets[@]} ))
 [ "$jobs" -ge 1 ] || jobs=1
 
@@ -39,9 +46,20 @@ check() {
     "${toolchain[@]}" -DCMAKE_PREFIX_PATH="$deps"
   log=$(cmake --build "$build" -j"$jobs" 2>&1) || fail "$qemu: build: $log"
   file "$build/ferrox/driver/ferrox"
-  ctest --test-dir "$build" -L 'unit|process' -j"$jobs" --output-on-failure > "$work/$qemu.ctest" 2>&1 ||
+  # qemu-user now and then spins for ever in a forked child, most often
+  # qemu-aarch64's: the process tests themselves run natively, starting the
+  # target's ferrox through qemu, and the unit tests that write from a
+  # forked child (as another user, under a size limit) run natively in
+  # every other part. A hang fails.
+  ctest --test-dir "$build" -L 'unit|process' -j"$jobs" --output-on-failure --timeout 600 \
+    -E 'OutputFileWriterTest\.(TheGroupIsKeptWhereTheUserMaySetIt|AReadOnlyFolderHoldingAWritableFile|AFailedWriteInPlacePutsTheOldTextBack|FailureAfterOpeningARegularFileKeepsTheOldOne)|^(FerroxProcessTest|HostileInputTest|RunEndingTest)\.' \
+    > "$work/$qemu.ctest" 2>&1 ||
     fail "$qemu: tests: $(tail -n 60 "$work/$qemu.ctest")"
   grep "tests passed" "$work/$qemu.ctest"
+  FERROX_UNDER_TEST=$build/ferrox/driver/ferrox timeout 1800 "$native/tests/driver/ferrox_process_tests" \
+    --gtest_brief=1 > "$work/$qemu.process" 2>&1 ||
+    fail "$qemu: process tests: $(tail -n 60 "$work/$qemu.process")"
+  echo "process tests, the target's ferrox under qemu: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/$qemu.process")"
   rm -rf "$build/prefix"
   cmake --install "$build" --prefix "$build/prefix" > /dev/null
   rm -rf "$build/greeter"
