@@ -109,13 +109,13 @@ bool SystemFileSystem::SetMode(Handle file, std::uint32_t mode) {
 
 bool SystemFileSystem::SetTimes(Handle file, FileTime accessed, FileTime modified) {
   // time_t and the nanoseconds are 32 bits wide on some 32-bit systems.
-  const auto spec = [](FileTime time) {
+  const auto asTimespec = [](FileTime time) {
     struct timespec converted {};
     converted.tv_sec = static_cast<time_t>(time.seconds);
     converted.tv_nsec = static_cast<decltype(converted.tv_nsec)>(time.nanoseconds);
     return converted;
   };
-  const struct timespec times[2] = {spec(accessed), spec(modified)};
+  const struct timespec times[2] = {asTimespec(accessed), asTimespec(modified)};
   return ::futimens(file, times) == 0;
 }
 

@@ -78,15 +78,21 @@ case $tool in "$CONAN_HOME"/p/*) ;; *) fail "the module runs '$tool', not the do
 echo "ferrox that runs: $tool"
 expect_example_module "remote" "$dir" "$dir/build" "$work/reference.cpp"
 
+# cross_create <profile> <title>: the release's recipe created for that host
+# profile, the build context the machine's, its test build kept in
+# $work/<profile>-test; conan's output in log.
+cross_create() {
+  local start=$SECONDS
+  log=$(conan create "$recipe" -pr:h "$1" -pr:b default --build=missing -c tools.build:jobs="$(part_jobs)" \
+    -c tools.cmake.cmake_layout:test_folder="$work/$1-test" 2>&1) || fail "conan create for $2: $log"
+  echo "conan create for $2 (test_package built): $((SECONDS - start)) s"
+}
+
 echo "== conan create for Windows: MinGW-w64 host profile, Linux build profile"
 export CONAN_HOME=$work/publisher
 readme_snippet README.md "conan mingw profile" > "$CONAN_HOME/profiles/mingw"
-start=$SECONDS
 # The test build kept where Wine can run it.
-log=$(conan create "$recipe" -pr:h mingw -pr:b default --build=missing -c tools.build:jobs="$(part_jobs)" \
-  -c tools.cmake.cmake_layout:test_folder="$work/mingw-test" 2>&1) ||
-  fail "conan create for Windows: $log"
-echo "conan create for Windows (test_package built): $((SECONDS - start)) s"
+cross_create mingw Windows
 host=$(find "$work/mingw-test" -name greeter_host.exe | head -1)
 [ -n "$host" ] || fail "the Windows test_package built no greeter_host.exe: $log"
 x86_64-w64-mingw32-objdump -f "$host" | grep 'file format pei-x86-64' > /dev/null || fail "$host is not PE32+"
@@ -98,11 +104,7 @@ echo "Windows: test_package's host loads the module under Wine"
 
 echo "== conan create for arm64: the README's armv8 host profile, Linux build profile"
 readme_snippet README.md "conan arm64 profile" > "$CONAN_HOME/profiles/arm64"
-start=$SECONDS
-log=$(conan create "$recipe" -pr:h arm64 -pr:b default --build=missing -c tools.build:jobs="$(part_jobs)" \
-  -c tools.cmake.cmake_layout:test_folder="$work/arm64-test" 2>&1) ||
-  fail "conan create for arm64: $log"
-echo "conan create for arm64 (test_package built): $((SECONDS - start)) s"
+cross_create arm64 arm64
 host=$(find "$work/arm64-test" -name greeter_host -type f | head -1)
 [ -n "$host" ] || fail "the arm64 test_package built no greeter_host: $log"
 aarch64-linux-gnu-readelf -h "$host" | grep "Machine: *AArch64" > /dev/null || fail "$host is not arm64's"
