@@ -11,12 +11,12 @@
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 . "$source/scripts/helpers.sh"
-vendor=$source/../shared/vendor
 work=$(mktemp -d)
 cleanup() { as_root rm -rf "$work"; }
 trap cleanup EXIT
 
-(cd "$vendor" && sha256sum --quiet -c --ignore-missing SHA256SUMS) || fail "vendored archives changed"
+# The vendored archive, its hash checked, wherever the project keeps them.
+jsoncpp=$(vendored_archive jsoncpp-1.9.5.tar.gz) || fail "no JsonCpp 1.9.5 archive"
 # The machine's own Debian mirror, with Debian 11's suite.
 mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
 mirror=${mirror:-http://deb.debian.org/debian}
@@ -28,7 +28,7 @@ as_root mmdebstrap --quiet --variant=minbase \
 as_root mkdir -p "$root/src/ferrox" "$root/src/jsoncpp"
 copy_tree "$source" "$work/tree"
 as_root cp -a "$work/tree/." "$root/src/ferrox"
-as_root tar -xzf "$vendor/jsoncpp-1.9.5.tar.gz" -C "$root/src/jsoncpp" --strip-components=1
+as_root tar -xzf "$jsoncpp" -C "$root/src/jsoncpp" --strip-components=1
 
 in_root "$root" '
   mkdir -p /build
