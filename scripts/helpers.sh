@@ -104,6 +104,58 @@ enable_qemu_binfmt() {
   done
 }
 
+# as_target <triplet> <command...>: runs it with what a program of that
+# target, started by the kernel through qemu-user, needs to find its loader
+# and libraries in the cross compiler's tree (/usr/<triplet>). The library
+# path keeps the loader there: it reads the machine's ld.so.cache, which
+# lists the target's multiarch libraries where those are installed
+# (libc6:arm64, say), and a loader of one build with a C library of another
+# hangs in the first thread it starts.
+as_target() {
+  QEMU_LD_PREFIX=/usr/$1 QEMU_SET_ENV=LD_LIBRARY_PATH=/usr/$1/lib "${@:2}"
+}
+
+# fixture_manifests: sets manifests to every manifest file the tests and
+# examples hold, in the folders tests/support/manifest-folders.txt names.
+fixture_manifests() {
+  local folder file
+  manifests=()
+  while read -r folder; do
+    for file in "$(helpers_root)/$folder"/*.json; do
+      [ -f "$file" ] || fail "no manifest in $folder"
+      manifests+=("$file")
+    done
+  done < "$(helpers_root)/tests/support/manifest-folders.txt"
+}
+
+# same_runs [--crlf-messages] <ferrox> <other ferrox> <folder> <manifest...>:
+# each manifest through both, writing a new output in that folder: the same
+# status, message and output bytes, or a failure naming the manifest. The
+# option drops the carriage returns of the other's messages (a Windows
+# console's). Prints how many were compared.
+same_runs() {
+  local crlf=false
+  [ "$1" != --crlf-messages ] || { crlf=true; shift; }
+  local programs=("$1" "$2") folder=$3 manifest side status part compared=0
+  shift 3
+  for manifest in "$@"; do
+    for side in 0 1; do
+      status=0
+      "${programs[$side]}" --manifest "$manifest" --out-file "$folder/$side.cpp" --include-headers a.h \
+        2> "$folder/$side.err" || status=$?
+      echo "$status" > "$folder/$side.status"
+      [ -f "$folder/$side.cpp" ] || : > "$folder/$side.cpp"
+    done
+    ! $crlf || sed -i 's/\r$//' "$folder/1.err"
+    for part in status err cpp; do
+      cmp -s "$folder/0.$part" "$folder/1.$part" || fail "$manifest: $part differs"
+    done
+    rm -f "$folder"/[01].*
+    compared=$((compared + 1))
+  done
+  echo "$compared manifests: status, message and output alike"
+}
+
 # in_root <folder> <script> [arguments...]: runs the bash script as root in
 # that root, with /proc, /dev and /tmp of its own, in a PID namespace, so
 # nothing it starts outlives it.
@@ -282,9 +334,10 @@ vcpkg_offline() {
   export VCPKG_DEFAULT_HOST_TRIPLET=x64-linux
 }
 
-# The example's factories from a plain build of this tree: the bytes every
-# road must give.
-reference_factories() {  # output file
+# reference_factories <output file>: the example module's factories from a
+# plain Release build of this tree, the bytes every road must give; sets
+# reference_ferrox to its program.
+reference_factories() {
   local root build
   root=$(helpers_root)
   build=$root/build/reference
@@ -293,7 +346,8 @@ reference_factories() {  # output file
     -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF > /dev/null &&
     cmake --build "$2" -j"$3" --target ferrox > /dev/null' _ "$root" "$build" "$(part_jobs)" ||
     fail "the reference build of $root failed"
-  "$build/ferrox/driver/ferrox" --manifest "$root/examples/greeter/greeter.manifest.json" \
+  reference_ferrox=$build/ferrox/driver/ferrox
+  "$reference_ferrox" --manifest "$root/examples/greeter/greeter.manifest.json" \
     --out-file "$1" --include-headers Greeter.hpp Plain.hpp
 }
 

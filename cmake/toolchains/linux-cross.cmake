@@ -17,6 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-# The target's programs find its C library and loader in the cross
-# compiler's tree.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${FERROX_CROSS_QEMU};-L;/usr/${FERROX_CROSS_TRIPLET})
+# The target's programs find its loader and C library in the cross
+# compiler's tree. The library path keeps them there: the loader reads the
+# machine's own ld.so.cache, which lists the target's multiarch libraries
+# where those are installed (libc6:arm64, say), and a loader of one build
+# with a C library of another hangs in the first thread it starts.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${FERROX_CROSS_QEMU};-L;/usr/${FERROX_CROSS_TRIPLET};-E;LD_LIBRARY_PATH=/usr/${FERROX_CROSS_TRIPLET}/lib)

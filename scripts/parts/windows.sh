@@ -54,26 +54,9 @@ FERROX_UNDER_TEST=$build/ferrox-wine FERROX_UNDER_WINE=1 FERROX_CRLF_CONSOLE=1 \
 
 echo "== the same bytes as the Linux build"
 python3 bench/make_manifest.py 2000 > "$work/large.json"
-compared=0
-mapfile -t folders < tests/support/manifest-folders.txt
-for manifest in "${folders[@]/%//*.json}" "$work/large.json"; do
-  for side in linux windows; do
-    program=$native/ferrox/driver/ferrox
-    [ "$side" = windows ] && program=$build/ferrox-wine
-    status=0
-    "$program" --manifest "$manifest" --out-file "$work/$side.cpp" --include-headers a.h \
-      2> "$work/$side.err" || status=$?
-    echo "$status" > "$work/$side.status"
-    [ -f "$work/$side.cpp" ] || : > "$work/$side.cpp"
-  done
-  sed -i 's/\r$//' "$work/windows.err"
-  for part in status err cpp; do
-    cmp -s "$work/linux.$part" "$work/windows.$part" || fail "$manifest: $part differs"
-  done
-  rm -f "$work"/linux.* "$work"/windows.*
-  compared=$((compared + 1))
-done
-echo "$compared manifests: status, message and output alike"
+fixture_manifests
+same_runs --crlf-messages "$native/ferrox/driver/ferrox" "$build/ferrox-wine" "$work" \
+  "${manifests[@]}" "$work/large.json"
 
 echo "== quillet's DLL"
 bash tests/logservice/check_dll_exports.sh "$prefix/bin/libquillet.dll" \

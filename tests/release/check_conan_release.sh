@@ -111,7 +111,7 @@ aarch64-linux-gnu-readelf -h "$host" | grep "Machine: *AArch64" > /dev/null || f
 tool=$(grep -rhoE "/[^ \"]*/bin/ferrox\"? --manifest" "$(dirname "$host")" 2>/dev/null | head -1 | sed 's/"\? --manifest//')
 [ -z "$tool" ] || file "$tool" | grep "x86-64" > /dev/null || fail "the arm64 build ran '$tool', not the build context's ferrox"
 enable_qemu_binfmt aarch64
-output=$(cd "$(dirname "$host")" && QEMU_LD_PREFIX=/usr/aarch64-linux-gnu ./greeter_host 2>&1) ||
+output=$(cd "$(dirname "$host")" && as_target aarch64-linux-gnu ./greeter_host 2>&1) ||
   fail "the arm64 host failed under qemu: $output"
 expect_greeter_output arm64 "$output"
 rm -rf "$recipe/test_package/build"

@@ -136,7 +136,7 @@ for binary in "$work/arm64/build/greeter.so" "$work/arm64/build/greeter_host"; d
 done
 cmp "$work/reference.cpp" "$work/arm64/build/greeter_factories.cpp" || fail "arm64: the factories differ from a plain build's"
 enable_qemu_binfmt aarch64
-output=$(QEMU_LD_PREFIX=/usr/aarch64-linux-gnu "$work/arm64/build/greeter_host" 2>&1) ||
+output=$(as_target aarch64-linux-gnu "$work/arm64/build/greeter_host" 2>&1) ||
   fail "arm64: the host failed under qemu: $output"
 expect_greeter_output arm64 "$output"
 echo "arm64: module and host of arm64, factories identical, the host loads the module under qemu"
