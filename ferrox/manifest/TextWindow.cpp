@@ -11,19 +11,12 @@ void TextWindow::Hold(std::size_t offset, std::size_t ahead) {
   // several times the text a reader asks to have ahead, so this copies a
   // small part of the text.
   const std::size_t kept = HeldFrom(offset);
-  if (capacity < ahead) {
-    const std::size_t larger = std::max(ahead, 2 * capacity);
-    std::unique_ptr<char[]> grown(new char[larger]);
-    std::memcpy(grown.get(), At(offset), kept);
-    buffer = std::move(grown);
-    capacity = larger;
-  } else {
-    std::memmove(buffer.get(), At(offset), kept);
-  }
+  std::memmove(buffer.data(), At(offset), kept);
   base = offset;
   length = kept;
+  if (buffer.size() < ahead) buffer.resize(std::max(ahead, 2 * buffer.size()));
   while (length < ahead) {
-    const std::size_t got = text.Read(buffer.get() + length, capacity - length);
+    const std::size_t got = text.Read(buffer.data() + length, buffer.size() - length);
     if (got == 0) {
       ended = true;
       return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <vector>
 
 namespace quick_read {
 
@@ -18,28 +18,24 @@ class TextSource {
 // large text is never held whole. Offsets are the text's.
 class TextWindow {
  public:
-  TextWindow(TextSource& source, std::size_t room)
-      : text(source), buffer(new char[room]), capacity(room) {}
+  TextWindow(TextSource& source, std::size_t room) : text(source), buffer(room) {}
 
   // Holds the text from offset on, at least ahead bytes of it or all the
   // rest. What lies before offset may be dropped: it is never asked for
   // again.
   void Hold(std::size_t offset, std::size_t ahead);
 
-  const char* At(std::size_t offset) const { return buffer.get() + (offset - base); }
-  const char* End() const { return buffer.get() + length; }
+  const char* At(std::size_t offset) const { return buffer.data() + (offset - base); }
+  const char* End() const { return buffer.data() + length; }
   std::size_t OffsetOf(const char* at) const {
-    return base + static_cast<std::size_t>(at - buffer.get());
+    return base + static_cast<std::size_t>(at - buffer.data());
   }
   std::size_t HeldFrom(std::size_t offset) const { return base + length - offset; }
   bool ReachesTextEnd() const { return ended; }
 
  private:
   TextSource& text;
-  // Not cleared first: a page of it is touched only when text is read into
-  // it, and a fresh page costs a small run more than its whole reading.
-  std::unique_ptr<char[]> buffer;
-  std::size_t capacity;
+  std::vector<char> buffer;
   std::size_t base = 0;    // the offset of the buffer's first byte
   std::size_t length = 0;  // of the text held
   bool ended = false;
