@@ -106,11 +106,8 @@ enable_qemu_binfmt() {
 
 # as_target <triplet> <command...>: runs it with what a program of that
 # target, started by the kernel through qemu-user, needs to find its loader
-# and libraries in the cross compiler's tree (/usr/<triplet>). The library
-# path keeps the loader there: it reads the machine's ld.so.cache, which
-# lists the target's multiarch libraries where those are installed
-# (libc6:arm64, say), and a loader of one build with a C library of another
-# hangs in the first thread it starts.
+# and libraries in the cross compiler's tree (/usr/<triplet>): the settings
+# of cmake/toolchains/linux-cross.cmake's emulator, which says why.
 as_target() {
   QEMU_LD_PREFIX=/usr/$1 QEMU_SET_ENV=LD_LIBRARY_PATH=/usr/$1/lib "${@:2}"
 }
